@@ -1,5 +1,6 @@
 #include "ZelFoundation/ZelException.h"
 
+#include "ZelFoundation/ZelArchive.h"
 #include "ZelFoundation/ZelStream.h"
 
 #include <cstdint>
@@ -15,14 +16,16 @@ ZelException::ZelException(const ZelString& message, i32 code, void* data)
 
 ZelException::~ZelException() { }
 
-void ZelException::writeTo(ZelArchive&) const
+void ZelException::writeTo(ZelArchive& archive) const
 {
-    // archive form: written with the archive
+    archive.writeObject(1, _message);
+    archive.writeInt32(2, _code);
 }
 
-void ZelException::readFrom(ZelArchive&)
+void ZelException::readFrom(ZelArchive& archive)
 {
-    // archive form: written with the archive
+    archive.readObject(1, _message);
+    archive.readInt32(2, _code);
 }
 
 void ZelException::writeTo(ZelStream& stream) const

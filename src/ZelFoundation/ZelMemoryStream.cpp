@@ -1,5 +1,6 @@
 #include "ZelFoundation/ZelMemoryStream.h"
 
+#include "ZelFoundation/ZelArchive.h"
 #include "ZelFoundation/ZelBadAllocException.h"
 #include "ZelFoundation/ZelRangeException.h"
 
@@ -203,14 +204,27 @@ void ZelMemoryStream::reallocIfNeeded(u64 end)
     _capacity = static_cast<u32>(newCapacity);
 }
 
-void ZelMemoryStream::writeTo(ZelArchive&) const
+void ZelMemoryStream::writeTo(ZelArchive& archive) const
 {
-    // archive form: written with the archive
+    if (_size > _capacity)
+        throw ZelRangeException(u"MemoryStream", {0, low32(_capacity - 1u), low32(_size)});
+    archive.writeUInt32(1, _size);
+    archive.writeBinary(2, _buffer, _size);
 }
 
-void ZelMemoryStream::readFrom(ZelArchive&)
+void ZelMemoryStream::readFrom(ZelArchive& archive)
 {
-    // archive form: written with the archive
+    static const char16_t* const message = u"ZelMemoryStream::readFrom()";
+    u32 n = 0;
+    if (!archive.readUInt32(1, n))
+        throw ZelException(message, ZelArchive::MissingItem);
+    // The data item must hold the n bytes before any room is made for them.
+    if (!archive.findItem(2, ZelArchive::BINARY, n))
+        throw ZelException(message, ZelArchive::MissingItem);
+    reallocIfNeeded(static_cast<u64>(_position) + n);
+    archive.readBinary(2, _buffer, n);
+    _position = 0;
+    _size = n;
 }
 
 void ZelMemoryStream::writeTo(ZelStream& stream) const

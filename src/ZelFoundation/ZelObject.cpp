@@ -1,6 +1,7 @@
 #include "ZelFoundation/ZelObject.h"
 
 #include "ZelFoundation/ZelException.h"
+#include "ZelFoundation/ZelInvocation.h"
 #include "ZelFoundation/ZelMemoryStream.h"
 #include "ZelFoundation/ZelProtectedCall.h"
 #include "ZelFoundation/ZelString.h"
@@ -102,9 +103,29 @@ bool ZelObject::perform(const ZelInvocation&, ZelMemoryStream&)
     return true;
 }
 
-void ZelObject::invokeWithResult(u32, const ZelInvocation&, ZelInvocationReceiver*)
+void ZelObject::invokeWithResult(
+    u32 requestId, const ZelInvocation& invocation, ZelInvocationReceiver* receiver)
 {
-    // completed with invocations
+    ZelMemoryStream result;
+    if (receiver != nullptr) {
+        result.seek(0);
+        receiver->onInvocationStatus(invocation.target(), requestId, ZelInvocationStarted, result);
+    }
+    try {
+        const bool succeeded = perform(invocation, result);
+        if (receiver != nullptr) {
+            result.seek(0);
+            receiver->onInvocationStatus(invocation.target(), requestId,
+                succeeded ? ZelInvocationSucceeded : ZelInvocationFailed, result);
+        }
+    } catch (ZelException& e) {
+        result.init(32, true, 0);
+        e.writeTo(static_cast<ZelStream&>(result));
+        if (receiver != nullptr) {
+            result.seek(0);
+            receiver->onInvocationStatus(invocation.target(), requestId, ZelInvocationRaised, result);
+        }
+    }
 }
 
 u32 ZelObject::hash() const

@@ -1,5 +1,6 @@
 #include "ZelFoundation/ZelString.h"
 
+#include "ZelFoundation/ZelArchive.h"
 #include "ZelFoundation/ZelBadCastException.h"
 #include "ZelFoundation/ZelRangeException.h"
 #include "ZelFoundation/ZelStream.h"
@@ -210,14 +211,30 @@ ZelString* ZelString::copy() const
     return new ZelString(*this);
 }
 
-void ZelString::writeTo(ZelArchive&) const
+void ZelString::writeTo(ZelArchive& archive) const
 {
-    // archive form: written with the archive
+    const std::string utf8 = encodeUtf8(_text.data(), _text.size());
+    if (utf8.size() > 0xFFFF)
+        throw ZelRangeException(u"ZelString::writeTo()", {0, 0xFFFF, static_cast<i32>(utf8.size())});
+    archive.writeUInt16(1, static_cast<u16>(utf8.size()));
+    if (!utf8.empty())
+        archive.writeBinary(2, utf8.data(), static_cast<u32>(utf8.size()));
 }
 
-void ZelString::readFrom(ZelArchive&)
+void ZelString::readFrom(ZelArchive& archive)
 {
-    // archive form: written with the archive
+    // Without its length item the text has no length to use; with a length, its bytes must be
+    // there (another size is the archive's own code 7).
+    u16 size = 0;
+    if (!archive.readUInt16(1, size))
+        throw ZelException(u"ZelString::readFrom()", ZelArchive::MissingItem);
+    _text.clear();
+    if (size == 0)
+        return;
+    std::string utf8(size, '\0');
+    if (!archive.readBinary(2, utf8.data(), size))
+        throw ZelException(u"ZelString::readFrom()", ZelArchive::MissingItem);
+    _text = decodeUtf8(utf8.data(), utf8.size());
 }
 
 void ZelString::writeTo(ZelStream& stream) const

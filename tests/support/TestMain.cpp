@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -39,8 +40,12 @@ int main(int argc, char** argv)
     ::testing::InitGoogleMock(&argc, argv);
     const int result = RUN_ALL_TESTS();
     if (!created.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(created, ignored);
+        if (result == 0) {
+            std::error_code ignored;
+            std::filesystem::remove_all(created, ignored);
+        } else {
+            std::fprintf(stderr, "crash reports of this run, if any, are in %s/kestrom\n", created.c_str());
+        }
     }
     return result;
 }

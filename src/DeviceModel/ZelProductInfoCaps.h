@@ -1,0 +1,18 @@
+#pragma once
+// Every capability record of a product.
+#include "DeviceModel/ZelProductInfoCaps/AudioCodecInfo.h"
+#include "DeviceModel/ZelProductInfoCaps/CharacterSetCaps.h"
+#include "DeviceModel/ZelProductInfoCaps/EventCaps.h"
+#include "DeviceModel/ZelProductInfoCaps/RecordDbCaps.h"
+#include "DeviceModel/ZelProductInfoCaps/RemoteAccessCaps.h"
+#include "DeviceModel/ZelProductInfoCaps/RemoteAccessableCaps.h"
+#include "DeviceModel/ZelProductInfoCaps/RemoteAdminCaps.h"
+#include "DeviceModel/ZelProductInfoCaps/RemoteArchiveCaps.h"
+#include "DeviceModel/ZelProductInfoCaps/RemoteAudioCaps.h"
+#include "DeviceModel/ZelProductInfoCaps/RemoteClipCopyCaps.h"
+#include "DeviceModel/ZelProductInfoCaps/RemotePtzCaps.h"
+#include "DeviceModel/ZelProductInfoCaps/RemoteRecordCaps.h"
+#include "DeviceModel/ZelProductInfoCaps/RemoteSearchCaps.h"
+#include "DeviceModel/ZelProductInfoCaps/RemoteWatchCaps.h"
+#include "DeviceModel/ZelProductInfoCaps/TextInSearchCaps.h"
+#include "DeviceModel/ZelProductInfoCaps/VideoCodecInfo.h"

@@ -1,0 +1,12 @@
+#include "Quarn/Ostrel/QueueOverflowException.h"
+
+namespace Tavo {
+
+QueueOverflowException::QueueOverflowException(const ZelString& message)
+    : OstrelException(message)
+{
+}
+
+QueueOverflowException::~QueueOverflowException() = default;
+
+} // namespace Tavo

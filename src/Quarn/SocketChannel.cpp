@@ -1,0 +1,385 @@
+#include "Quarn/SocketChannel.h"
+
+#include "Quarn/Packet.h"
+#include "Quarn/SocketApiWrapper.h"
+#include "Quarn/SocketErrorCodes.h"
+#include "Quarn/SocketException.h"
+#include "Quarn/TlsLibrary.h"
+#include "ZelFoundation/ZelMutexGuard.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace Tavo {
+
+namespace {
+
+// The bytes of a packet that a read may fill or a write may send: from its position up to
+// its valid length, never past the storage behind it.
+u32 transferableBytes(const Packet& packet)
+{
+    u32 count = packet.remains();
+    u32 position = packet.position();
+    u32 room = packet.capacity() > position ? packet.capacity() - position : 0;
+    if (count > room)
+        count = room;
+    return count > static_cast<u32>(INT_MAX) ? static_cast<u32>(INT_MAX) : count;
+}
+
+// After a TLS call failed: the socket code behind it for the caller's last error.
+void recordSslFailure(int sslError, int nativeError)
+{
+    switch (sslError) {
+    case SSL_ERROR_WANT_READ:
+    case SSL_ERROR_WANT_WRITE:
+        SocketApiWrapper::setLastError(SocketError::WouldBlock);
+        break;
+    case SSL_ERROR_SYSCALL:
+        SocketApiWrapper::setLastError(socketErrorFromErrno(nativeError));
+        break;
+    default:
+        SocketApiWrapper::setLastError(0);
+        break;
+    }
+}
+
+} // namespace
+
+SocketChannel::SocketChannel() = default;
+
+SocketChannel::~SocketChannel()
+{
+    close(false);
+}
+
+i32 SocketChannel::createSocket()
+{
+    return SocketApiWrapper::createSocket();
+}
+
+void SocketChannel::onClosing()
+{
+    // The close_notify must go out while the descriptor is still ours: once closed, its number
+    // may already belong to another thread's socket.
+    if (_ssl != nullptr && _sslEstablished) {
+        SSL_shutdown(_ssl);
+        ERR_clear_error();
+    }
+}
+
+void SocketChannel::onClose()
+{
+    _connected = false;
+    _remote.clear();
+    _local.clear();
+    freeSsl();
+    _sslEstablished = false;
+}
+
+void SocketChannel::freeSsl()
+{
+    if (_ssl != nullptr) {
+        SSL_free(_ssl);
+        _ssl = nullptr;
+    }
+    ERR_clear_error();
+}
+
+bool SocketChannel::implConnect(i32 descriptor, const sockaddr* address, u32 length)
+{
+    if (::connect(descriptor, address, length) == 0)
+        return true;
+    if (errno == EINTR) {
+        // The connect goes on in the background: wait for its end and take its result.
+        pollfd entry {descriptor, POLLOUT, 0};
+        while (::poll(&entry, 1, -1) < 0 && errno == EINTR) { }
+        i32 code = SocketApiWrapper::pendingError(descriptor);
+        if (code == 0)
+            return true;
+        SocketApiWrapper::setLastError(code);
+        throw SocketException(code, nullptr, "SocketChannel::implConnect");
+    }
+    int nativeError = errno;
+    SocketApiWrapper::setLastError(socketErrorFromErrno(nativeError));
+    throw SocketException::fromErrno(nativeError, "SocketChannel::implConnect");
+}
+
+i32 SocketChannel::read(i32 descriptor, void* buffer, u32 count)
+{
+    for (;;) {
+        ssize_t n = ::recv(descriptor, buffer, count, 0);
+        if (n >= 0)
+            return static_cast<i32>(n);
+        if (errno != EINTR) {
+            SocketApiWrapper::setLastError(socketErrorFromErrno(errno));
+            return -1;
+        }
+    }
+}
+
+i32 SocketChannel::write(i32 descriptor, const void* buffer, u32 count)
+{
+    for (;;) {
+        ssize_t n = ::send(descriptor, buffer, count, MSG_NOSIGNAL);
+        if (n >= 0)
+            return static_cast<i32>(n);
+        if (errno != EINTR) {
+            SocketApiWrapper::setLastError(socketErrorFromErrno(errno));
+            return -1;
+        }
+    }
+}
+
+void SocketChannel::attach(i32 descriptor, const sockaddr_in& peer)
+{
+    if (isOpen())
+        close(false);
+    _descriptor = descriptor;
+    applyPriorityAndDscp();
+    _connected = true;
+    updateAddresses(peer);
+}
+
+void SocketChannel::attachAccepted(i32 descriptor, const sockaddr_in& peer)
+{
+    _sslEstablished = false;
+    attach(descriptor, peer);
+}
+
+bool SocketChannel::connect(const SocketAddress& address)
+{
+    return beginConnect(address).status == ConnectStatus::Connected;
+}
+
+ConnectResult SocketChannel::beginConnect(const SocketAddress& address)
+{
+    _sslEstablished = false;
+    sockaddr_in target {};
+    if (!address.toSockaddr(target)) {
+        SocketApiWrapper::setLastError(SocketError::AddressNotAvailable);
+        return {ConnectStatus::Failed, SocketError::AddressNotAvailable};
+    }
+    try {
+        if (!implConnect(descriptor(), reinterpret_cast<const sockaddr*>(&target), sizeof target))
+            return {ConnectStatus::Pending, 0};
+    } catch (const SocketException& e) {
+        return {ConnectStatus::Failed, e.code()};
+    }
+    _connected = true;
+    updateAddresses(target);
+    return {ConnectStatus::Connected, 0};
+}
+
+i32 SocketChannel::finishConnect()
+{
+    i32 fd = descriptor();
+    try {
+        i32 code = SocketApiWrapper::pendingError(fd);
+        if (code != 0)
+            return code;
+        // No pending error yet no peer: the connect has not finished (or its error was taken).
+        sockaddr_in peer {};
+        SocketApiWrapper::getPeerName(fd, peer);
+        _connected = true;
+        updateAddresses(peer);
+        return 0;
+    } catch (const SocketException& e) {
+        return e.code();
+    }
+}
+
+void SocketChannel::updateAddresses(const sockaddr_in& peer)
+{
+    try {
+        sockaddr_in local {};
+        SocketApiWrapper::getSocketName(descriptor(), local);
+        // A socket of a local pair has no IPv4 addresses to show.
+        if (local.sin_family != AF_INET) {
+            _local.clear();
+            _remote.clear();
+            return;
+        }
+        _local.setFromSockaddr(local);
+        _remote.setFromSockaddr(peer);
+    } catch (const SocketException&) {
+        _local.clear();
+        _remote.clear();
+    }
+}
+
+const SocketAddress& SocketChannel::localAddress()
+{
+    if (_local.isUnset()) {
+        try {
+            sockaddr_in address {};
+            SocketApiWrapper::getSocketName(descriptor(), address);
+            if (address.sin_family == AF_INET)
+                _local.setFromSockaddr(address);
+        } catch (const SocketException&) {
+            _local.clear();
+        }
+    }
+    return _local;
+}
+
+const SocketAddress& SocketChannel::remoteAddress()
+{
+    if (_remote.isUnset()) {
+        try {
+            sockaddr_in address {};
+            SocketApiWrapper::getPeerName(descriptor(), address);
+            if (address.sin_family == AF_INET)
+                _remote.setFromSockaddr(address);
+        } catch (const SocketException&) {
+            _remote.clear();
+        }
+    }
+    return _remote;
+}
+
+i32 SocketChannel::readInto(Packet& packet)
+{
+    if (packet.buffer() == nullptr) {
+        SocketApiWrapper::setLastError(SocketError::BadAddress);
+        return -1;
+    }
+    u32 position = packet.position();
+    i32 n = read(descriptor(), packet.buffer() + position, transferableBytes(packet));
+    if (n > 0)
+        packet.advance(static_cast<u32>(n));
+    return n;
+}
+
+i32 SocketChannel::writeFrom(Packet& packet)
+{
+    if (packet.buffer() == nullptr) {
+        SocketApiWrapper::setLastError(SocketError::BadAddress);
+        return -1;
+    }
+    u32 position = packet.position();
+    i32 n = write(descriptor(), packet.buffer() + position, transferableBytes(packet));
+    if (n > 0)
+        packet.seek(position + static_cast<u32>(n));
+    return n;
+}
+
+bool SocketChannel::createClientSsl()
+{
+    return createSsl(true);
+}
+
+bool SocketChannel::createServerSsl()
+{
+    return createSsl(false);
+}
+
+bool SocketChannel::createSsl(bool clientSide)
+{
+    ZelMutexGuard guard(&_lock);
+    if (isClosing() || !isOpen())
+        return false;
+    SSL_CTX* context = clientSide ? acquireClientSslContext() : acquireServerSslContext();
+    if (context == nullptr)
+        return false;
+    freeSsl();
+    _sslEstablished = false;
+    _lastSslError = 0;
+    _ssl = SSL_new(context);
+    SSL_CTX_free(context); // the session holds its own reference
+    if (_ssl == nullptr || SSL_set_fd(_ssl, descriptor()) != 1) {
+        ERR_print_errors_fp(stderr);
+        freeSsl();
+        return false;
+    }
+    return true;
+}
+
+i32 SocketChannel::sslConnect()
+{
+    return sslStep(true);
+}
+
+i32 SocketChannel::sslAccept()
+{
+    return sslStep(false);
+}
+
+i32 SocketChannel::sslStep(bool clientSide)
+{
+    ZelMutexGuard guard(&_lock);
+    if (isClosing() || !isOpen() || (clientSide ? !hasClientSslContext() : !hasServerSslContext())
+        || _ssl == nullptr)
+        return -1;
+    ERR_clear_error();
+    errno = 0;
+    int rc = clientSide ? SSL_connect(_ssl) : SSL_accept(_ssl);
+    if (rc > 0) {
+        _sslEstablished = true;
+        _lastSslError = 0;
+        return 1;
+    }
+    int nativeError = errno;
+    int error = SSL_get_error(_ssl, rc);
+    _lastSslError = error;
+    recordSslFailure(error, nativeError);
+    if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
+        return 0;
+    ERR_print_errors_fp(stderr);
+    // After a fatal error the library forbids a shutdown: the session is only freed.
+    freeSsl();
+    if (clientSide && error == SSL_ERROR_SSL)
+        renewClientSslContext();
+    return -1;
+}
+
+i32 SocketChannel::sslReadInto(Packet& packet)
+{
+    // Under the lock: a close from another thread cannot free the session during the call.
+    ZelMutexGuard guard(&_lock);
+    if (!_sslEstablished || _ssl == nullptr || packet.buffer() == nullptr) {
+        _lastSslError = 0;
+        return -1;
+    }
+    u32 position = packet.position();
+    ERR_clear_error();
+    errno = 0;
+    int n = SSL_read(_ssl, packet.buffer() + position, static_cast<int>(transferableBytes(packet)));
+    if (n > 0) {
+        packet.advance(static_cast<u32>(n));
+        return n;
+    }
+    int nativeError = errno;
+    _lastSslError = SSL_get_error(_ssl, n);
+    recordSslFailure(_lastSslError, nativeError);
+    ERR_clear_error();
+    return -1;
+}
+
+i32 SocketChannel::sslWriteFrom(Packet& packet)
+{
+    ZelMutexGuard guard(&_lock);
+    if (!_sslEstablished || _ssl == nullptr || packet.buffer() == nullptr) {
+        _lastSslError = 0;
+        return -1;
+    }
+    u32 position = packet.position();
+    ERR_clear_error();
+    errno = 0;
+    int n = SSL_write(_ssl, packet.buffer() + position, static_cast<int>(transferableBytes(packet)));
+    if (n > 0) {
+        packet.seek(position + static_cast<u32>(n));
+        return n;
+    }
+    int nativeError = errno;
+    _lastSslError = SSL_get_error(_ssl, n);
+    recordSslFailure(_lastSslError, nativeError);
+    ERR_clear_error();
+    return -1;
+}
+
+} // namespace Tavo

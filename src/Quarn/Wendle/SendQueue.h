@@ -1,0 +1,88 @@
+#pragma once
+// The outgoing packets of one connection, between the sender's push and the dispatcher's write.
+// A push copies the packet's unsent bytes, so the sender may reuse its packet at once; the
+// dispatcher takes the front entry as a read-only view, writes it and pops it. Entries never
+// wrap: the space in front of the oldest entry comes back only when the queue drains.
+//
+// Entry layout (host order, little-endian): u8 copy flag, i32 declared type, u32 length, then
+// the bytes (copy) or the address of the caller's buffer (reference).
+#include "Quarn/Packet.h"
+#include "ZelFoundation/ZelMutex.h"
+
+namespace Tavo {
+
+class SendQueue : public ZelMemoryStream {
+public:
+    static constexpr u32 ENTRY_HEADER_SIZE = 9;
+    // A reference entry's body is an address.
+    static constexpr u32 REFERENCE_SIZE = sizeof(void*);
+    // The header part of a packet sent in two entries.
+    static constexpr i32 HEADER_PART_TYPE = -1;
+
+    // growable: starts with min(initialCapacity, capacity) bytes and grows up to capacity;
+    // otherwise the whole capacity is allocated now.
+    SendQueue(u32 capacity, bool growable = false, u32 initialCapacity = 1024);
+    SendQueue(const SendQueue&) = delete;
+    SendQueue& operator=(const SendQueue&) = delete;
+    ~SendQueue() override;
+
+    // Appends one entry for the packet's unsent bytes (from its position to packetLength); the
+    // packet is not changed. False, nothing written, when the entry does not fit. A reference
+    // entry requires the caller to keep its buffer unchanged until the entry is popped and the
+    // packet to be positioned at its start.
+    bool push(const Packet& packet, i32 type, bool copy = true);
+    // The front entry as a view and its declared type; null when the queue is empty. Until the
+    // pop, asking again gives the same view, where the writer left it.
+    Packet* frontPacket(i32& type);
+    // Removes the entry handed out by frontPacket (type: what frontPacket gave).
+    void pop(i32 type);
+    // Withdraws the last push, or a header part (type -1) together with the push right after it.
+    // Does nothing when there is nothing to withdraw.
+    void rollback();
+    // Empties the queue; a growable queue goes back to its initial storage.
+    void reset() override;
+
+    bool isEmpty() const;
+    u32 count() const;
+    // Queued entries of the types 5, 13 and 80.
+    u32 priorityCount() const;
+    // Exactly what push grants a copy of length bytes: length + 9 < capacity - write position.
+    bool canPut(u32 length) const;
+    // capacity - write position - 10, 0 below that.
+    u32 freeSpace() const;
+    u32 queueCapacity() const { return _queueCapacity; }
+
+    static bool isPriorityType(i32 type) { return type == 5 || type == 13 || type == 80; }
+
+private:
+    void put(const void* bytes, u32 length);
+    void get(void* bytes, u32 length);
+    u32 remainingToPut() const { return _queueCapacity - _writePosition; }
+    void clearLastPush();
+    void drainedCheck();
+
+    u32 _queueCapacity;
+    u32 _initialCapacity;
+    bool _queueGrowable;
+    u32 _readPosition = 0;
+    u32 _writePosition = 0;
+    u32 _entryCount = 0;
+    u32 _priorityCount = 0;
+    mutable ZelMutex _lock {false};
+    Packet _copyView {false, Packet::DEFAULT_CAPACITY};
+    Packet _referenceView {false, Packet::DEFAULT_CAPACITY};
+    u32 _lastPushBytes = 0;
+    i32 _lastPushType = 0;
+    u32 _lastPushEntries = 0;
+    // Where the last push (pair) began, so that rollback can tell what it may withdraw.
+    u32 _lastPushStart = 0;
+    // The entry handed out by frontPacket and not yet popped.
+    bool _frontHandedOut = false;
+    u32 _frontStart = 0;
+    u32 _frontBody = 0;
+    bool _frontCopy = false;
+    i32 _frontType = 0;
+    Packet* _frontView = nullptr;
+};
+
+} // namespace Tavo

@@ -1,0 +1,7 @@
+#include "ZelFoundation/ZelAutoLockable.h"
+
+namespace Tavo {
+
+ZelAutoLockable::~ZelAutoLockable() = default;
+
+} // namespace Tavo

@@ -1,0 +1,22 @@
+#pragma once
+// Holds a ZelMutex for the lifetime of the guard, whichever way the scope is left.
+#include "ZelFoundation/ZelMutex.h"
+
+namespace Tavo {
+
+class ZelMutexGuard {
+public:
+    explicit ZelMutexGuard(ZelMutex* mutex)
+        : _mutex(mutex)
+    {
+        _mutex->lock();
+    }
+    ZelMutexGuard(const ZelMutexGuard&) = delete;
+    ZelMutexGuard& operator=(const ZelMutexGuard&) = delete;
+    ~ZelMutexGuard() { _mutex->unlock(); }
+
+private:
+    ZelMutex* _mutex;
+};
+
+} // namespace Tavo

@@ -1,0 +1,16 @@
+#include "ZelFoundation/ZelStringConversionLock.h"
+
+namespace Tavo {
+
+ZelMutex& stringConversionLock()
+{
+    static ZelMutex lock(false);
+    return lock;
+}
+
+namespace {
+// Created during static initialisation, before a second thread can exist.
+[[maybe_unused]] ZelMutex& createdEarly = stringConversionLock();
+} // namespace
+
+} // namespace Tavo

@@ -1,0 +1,589 @@
+#include "ZelFoundation/ZelAssert.h"
+#include "ZelFoundation/ZelCoreDumper.h"
+#include "ZelFoundation/ZelCrashReporter.h"
+#include "ZelFoundation/ZelException.h"
+#include "ZelFoundation/ZelRangeException.h"
+#include "ZelFoundation/ZelString.h"
+#include "ZelFoundation/ZelTime.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <ctime>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <signal.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// The fault tests need the faults themselves: a sanitizer must leave these signals to the
+// program's own handler in this executable.
+#ifdef __SANITIZE_ADDRESS__
+extern "C" const char* __asan_default_options()
+{
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0";
+}
+#endif
+#ifdef __SANITIZE_THREAD__
+extern "C" const char* __tsan_default_options()
+{
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0";
+}
+#endif
+
+using namespace Tavo;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string executablePath()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    return std::string(path, length > 0 ? static_cast<std::size_t>(length) : 0);
+}
+
+std::string executableName()
+{
+    return fs::path(executablePath()).filename().string();
+}
+
+// What the first line of every report must read, worked out from uname here.
+std::string systemLine()
+{
+    struct utsname system;
+    EXPECT_EQ(uname(&system), 0);
+    int numbers[3] = {0, 0, 0};
+    const char* p = system.release;
+    for (int i = 0; i < 3; ++i) {
+        numbers[i] = static_cast<int>(std::strtol(p, const_cast<char**>(&p), 10));
+        if (*p != '.')
+            break;
+        ++p;
+    }
+    return std::string(system.sysname) + ":  " + std::to_string(numbers[0]) + "." + std::to_string(numbers[1])
+        + "." + std::to_string(numbers[2]) + ", SP 0.0, Product Type 0";
+}
+
+struct Report {
+    std::string name; // file name
+    std::vector<u8> bytes;
+    std::vector<std::string> lines; // the text split at CR LF, as UTF-8
+};
+
+std::vector<Report> reports(const std::string& extension = ".dmz")
+{
+    std::vector<Report> found;
+    if (!fs::exists(crashReportFolder()))
+        return found; // made by the first report
+    for (const auto& entry : fs::directory_iterator(crashReportFolder())) {
+        if (entry.path().extension() != extension)
+            continue;
+        Report r;
+        r.name = entry.path().filename().string();
+        std::ifstream in(entry.path(), std::ios::binary);
+        r.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (extension == ".dmz" && r.bytes.size() >= 2) {
+            std::u16string text;
+            for (std::size_t i = 0; i + 1 < r.bytes.size(); i += 2)
+                text += static_cast<char16_t>(r.bytes[i] | r.bytes[i + 1] << 8);
+            if (!text.empty() && text.back() == u'\0')
+                text.pop_back();
+            const std::string utf8 = ZelString(text).toUtf8();
+            std::size_t start = 0;
+            for (;;) {
+                const std::size_t end = utf8.find("\r\n", start);
+                r.lines.push_back(utf8.substr(start, end - start));
+                if (end == std::string::npos)
+                    break;
+                start = end + 2;
+            }
+        }
+        found.push_back(std::move(r));
+    }
+    std::sort(found.begin(), found.end(), [](const Report& a, const Report& b) { return a.name < b.name; });
+    return found;
+}
+
+void clearReports()
+{
+    std::error_code ignored;
+    if (!fs::exists(crashReportFolder()))
+        return;
+    for (const auto& entry : fs::directory_iterator(crashReportFolder()))
+        fs::remove_all(entry.path(), ignored);
+}
+
+// The number after the last '_' of a report name.
+int counterOf(const std::string& name)
+{
+    const std::size_t underscore = name.rfind('_');
+    return std::stoi(name.substr(underscore + 1));
+}
+
+class ZelCrashReportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: its first report is _0
+        clearReports();
+    }
+    void TearDown() override
+    {
+        setCrashDumpEnabled(false);
+        clearReports();
+    }
+};
+
+TEST_F(ZelCrashReportTest, FolderFollowsTheStateHomeWithOwnerOnlyFiles)
+{
+    const char* stateHome = std::getenv("XDG_STATE_HOME");
+    ASSERT_NE(stateHome, nullptr);
+    EXPECT_EQ(std::string(crashReportFolder()), std::string(stateHome) + "/kestrom");
+
+    ASSERT_TRUE(writeCrashReport(nullptr, ZelString(u"Perms")));
+    struct stat folder;
+    ASSERT_EQ(stat(crashReportFolder(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    const auto found = reports();
+    ASSERT_EQ(found.size(), 1u);
+    struct stat file;
+    ASSERT_EQ(stat((fs::path(crashReportFolder()) / found[0].name).c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+}
+
+TEST_F(ZelCrashReportTest, ReportWithoutContextHasThreeLinesInUtf16WithNul)
+{
+    ASSERT_TRUE(writeCrashReport(nullptr, ZelString(u"Watchdog")));
+    const auto found = reports();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(reports(".dmp").empty()); // the dumper is off in tests
+
+    const std::string expected
+        = systemLine() + "\r\nProcess:  " + executablePath() + "\r\nCall Stack:"; // all ASCII here
+    std::vector<u8> bytes;
+    for (char c : expected) {
+        bytes.push_back(static_cast<u8>(c));
+        bytes.push_back(0);
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    EXPECT_EQ(found[0].bytes, bytes);
+}
+
+TEST_F(ZelCrashReportTest, FileNameCarriesExecutableNameTimeAndCounter)
+{
+    const std::time_t before = std::time(nullptr);
+    ASSERT_TRUE(writeCrashReport(nullptr, ZelString(u"Named")));
+    const std::time_t after = std::time(nullptr);
+    const auto found = reports();
+    ASSERT_EQ(found.size(), 1u);
+
+    const std::string prefix = executableName() + ".Named.";
+    ASSERT_EQ(found[0].name.substr(0, prefix.size()), prefix);
+    std::smatch match;
+    const std::string rest = found[0].name.substr(prefix.size());
+    ASSERT_TRUE(std::regex_match(rest, match, std::regex("([0-9]{14})_([0-9]+)\\.dmz")));
+    std::set<std::string> allowed;
+    for (std::time_t t = before; t <= after; ++t) {
+        std::tm tm {};
+        localtime_r(&t, &tm);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &tm);
+        allowed.insert(text);
+    }
+    EXPECT_TRUE(allowed.count(match[1].str())) << match[1].str();
+}
+
+TEST_F(ZelCrashReportTest, NamesLoseCharactersThatCannotStandInFileNames)
+{
+    struct Case {
+        const char16_t* name;
+        const char* part;
+    };
+    const Case cases[] = {
+        {u"a/b:c", "a_b_c"},
+        {u"\\/:*?\"<>|", "_________"},
+        {u"Zeit\u00e4 (1)", "Zeit\xC3\xA4 (1)"},
+        {u"", ""},
+    };
+    for (const Case& c : cases) {
+        clearReports();
+        ASSERT_TRUE(writeCrashReport(nullptr, ZelString(c.name)));
+        const auto found = reports();
+        ASSERT_EQ(found.size(), 1u);
+        const std::string prefix = executableName() + "." + c.part + ".";
+        EXPECT_EQ(found[0].name.substr(0, prefix.size()), prefix);
+        EXPECT_TRUE(
+            std::regex_match(found[0].name.substr(prefix.size()), std::regex("[0-9]{14}_[0-9]+\\.dmz")))
+            << found[0].name;
+    }
+}
+
+TEST_F(ZelCrashReportTest, OverlongNameIsCutToAValidFileName)
+{
+    ASSERT_TRUE(writeCrashReport(nullptr, ZelString(std::u16string(400, u'x'))));
+    const auto found = reports();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_LE(found[0].name.size(), 255u);
+    EXPECT_TRUE(std::regex_search(found[0].name, std::regex("\\.x+\\.[0-9]{14}_[0-9]+\\.dmz$")))
+        << found[0].name;
+}
+
+TEST_F(ZelCrashReportTest, EveryReportTakesTheNextCounterAcrossThreads)
+{
+    constexpr int threads = 8;
+    constexpr int each = 10;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < threads; ++i) {
+        workers.emplace_back([] {
+            const ZelString name(u"Burst");
+            for (int k = 0; k < each; ++k)
+                writeCrashReport(nullptr, name);
+        });
+    }
+    for (auto& worker : workers)
+        worker.join();
+    const auto found = reports();
+    ASSERT_EQ(found.size(), static_cast<std::size_t>(threads * each));
+    std::set<int> counters;
+    for (const Report& r : found)
+        counters.insert(counterOf(r.name));
+    ASSERT_EQ(counters.size(), found.size());
+    EXPECT_EQ(*counters.rbegin() - *counters.begin(), threads * each - 1); // consecutive
+}
+
+// ---- protected calls -----------------------------------------------------------------------
+
+class Thrower : public ZelObject {
+public:
+    std::size_t reportsSeenByHandler = 99;
+    void onException(ZelException&) override { reportsSeenByHandler = reports().size(); }
+    void throwsRange() { throw ZelRangeException(u"ZelString::substring()", {0, 9, 12}); }
+    void returns() { }
+};
+
+TEST_F(ZelCrashReportTest, ExceptionInProtectedCallIsReportedOnceBeforeItsHandler)
+{
+    Thrower thrower;
+    EXPECT_FALSE(thrower.invoke(&Thrower::throwsRange));
+    EXPECT_EQ(thrower.reportsSeenByHandler, 1u);
+    const auto found = reports();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].name.find(".ZelThread."), std::string::npos) << found[0].name;
+    ASSERT_EQ(found[0].lines.size(), 3u); // no processor context for a thrown exception
+    EXPECT_EQ(found[0].lines[2], "Call Stack:");
+
+    clearReports();
+    EXPECT_TRUE(thrower.invoke(&Thrower::returns));
+    EXPECT_TRUE(reports().empty());
+}
+
+// ---- faults ------------------------------------------------------------------------------
+
+namespace faults {
+
+int* volatile nullTarget = nullptr;
+int* volatile lowTarget = reinterpret_cast<int*>(0x10);
+volatile bool keepGoing = true;
+
+__attribute__((noinline, no_sanitize("null"))) void writeNull()
+{
+    *nullTarget = 1;
+}
+__attribute__((noinline)) void readLow()
+{
+    std::printf("%d", *lowTarget);
+}
+__attribute__((noinline)) void raiseFpe()
+{
+    raise(SIGFPE);
+}
+__attribute__((noinline)) int overflowStack(int depth)
+{
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    return keepGoing ? overflowStack(depth + 1) + frame[0] : 0;
+}
+
+} // namespace faults
+
+class Faulter : public ZelObject {
+public:
+    void writeNull() { faults::writeNull(); }
+    void readLow() { faults::readLow(); }
+    void raiseFpe() { faults::raiseFpe(); }
+    void overflowStack() { faults::overflowStack(0); }
+};
+
+// The base address and path of the module holding function, as the dynamic loader sees it.
+std::pair<std::uintptr_t, std::string> moduleOf(const void* function)
+{
+    Dl_info info {};
+    dladdr(function, &info);
+    return {reinterpret_cast<std::uintptr_t>(info.dli_fbase), info.dli_fname ? info.dli_fname : ""};
+}
+
+std::string modifiedDate(const std::string& path)
+{
+    struct stat info;
+    EXPECT_EQ(stat(path.c_str(), &info), 0);
+    std::tm tm {};
+    localtime_r(&info.st_mtime, &tm);
+    char text[16];
+    std::strftime(text, sizeof text, "%m/%d/%Y", &tm);
+    return text;
+}
+
+std::size_t lineIndex(const Report& r, const std::string& start)
+{
+    for (std::size_t i = 0; i < r.lines.size(); ++i) {
+        if (r.lines[i].rfind(start, 0) == 0)
+            return i;
+    }
+    return std::string::npos;
+}
+
+void expectRegistersAndStack(const Report& r)
+{
+    const std::size_t registers = lineIndex(r, "Registers:");
+    ASSERT_NE(registers, std::string::npos);
+    ASSERT_LT(registers + 6, r.lines.size());
+    const char* formats[] = {
+        "RAX: [0-9A-F]{16}  RBX: [0-9A-F]{16}  RCX: [0-9A-F]{16}  RDX: [0-9A-F]{16}",
+        "RSI: [0-9A-F]{16}  RDI: [0-9A-F]{16}  RSP: [0-9A-F]{16}  RBP: [0-9A-F]{16}",
+        "R8: [0-9A-F]{16}  R9: [0-9A-F]{16}  R10: [0-9A-F]{16}  R11: [0-9A-F]{16}",
+        "R12: [0-9A-F]{16}  R13: [0-9A-F]{16}  R14: [0-9A-F]{16}  R15: [0-9A-F]{16}",
+        "RIP: [0-9A-F]{16}  EFlags: [0-9A-F]{8}",
+        "Call Stack:",
+    };
+    for (std::size_t i = 0; i < std::size(formats); ++i)
+        EXPECT_TRUE(std::regex_match(r.lines[registers + 1 + i], std::regex(formats[i])))
+            << r.lines[registers + 1 + i];
+    // The first frame: a module line, then the fault's offset in it.
+    ASSERT_LT(registers + 8, r.lines.size());
+    EXPECT_TRUE(std::regex_match(r.lines[registers + 7], std::regex("[0-9A-F]{16}  /.+")))
+        << r.lines[registers + 7];
+    EXPECT_TRUE(std::regex_match(r.lines[registers + 8], std::regex("  \\+[0-9A-F]{8,}  Exception Offset")))
+        << r.lines[registers + 8];
+}
+
+struct FaultCase {
+    const char* label;
+    void (Faulter::*member)();
+    int signal;
+    const char* code;
+    const char* accessLine; // null: none
+};
+
+std::ostream& operator<<(std::ostream& out, const FaultCase& c)
+{
+    return out << c.label;
+}
+
+// One test per case: a death-test child runs its test from the start, so nothing may come
+// before the death statement.
+class ZelCrashFaultTest : public ZelCrashReportTest, public ::testing::WithParamInterface<FaultCase> { };
+
+TEST_P(ZelCrashFaultTest, FaultInsideProtectedCallIsReportedAndEndsTheProcess)
+{
+    const FaultCase& c = GetParam();
+    EXPECT_EXIT(Faulter().invoke(c.member), ::testing::KilledBySignal(c.signal), "");
+    const auto found = reports();
+    ASSERT_EQ(found.size(), 1u);
+    const Report& r = found[0];
+    EXPECT_TRUE(std::regex_match(r.name, std::regex(executableName() + "\\.ZelThread\\.[0-9]{14}_0\\.dmz")))
+        << r.name;
+    ASSERT_GE(r.lines.size(), 12u);
+    EXPECT_EQ(r.lines[0], systemLine());
+    EXPECT_EQ(r.lines[1], "Process:  " + executablePath());
+    EXPECT_EQ(r.lines[2].rfind("Module:  /", 0), 0u) << r.lines[2];
+    const std::string module = r.lines[2].substr(9);
+    EXPECT_EQ(r.lines[3], "Date Modified:  " + modifiedDate(module));
+    EXPECT_EQ(r.lines[4], std::string("Exception Code:  ") + c.code);
+    std::size_t next = 5;
+    if (c.accessLine != nullptr) {
+        EXPECT_EQ(r.lines[next], c.accessLine);
+        ++next;
+    }
+    EXPECT_TRUE(std::regex_match(r.lines[next], std::regex("Instruction: ( [0-9A-F]{2}){16}")))
+        << r.lines[next];
+    expectRegistersAndStack(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ZelCrashFaultTest,
+    ::testing::Values(
+        FaultCase {"WriteTo0", &Faulter::writeNull, SIGSEGV, "C0000005", "Write Address:  0000000000000000"},
+        FaultCase {"ReadOf0x10", &Faulter::readLow, SIGSEGV, "C0000005", "Read Address:  0000000000000010"},
+        FaultCase {"RaisedSigfpe", &Faulter::raiseFpe, SIGFPE, "00000008", nullptr}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.label); });
+
+TEST_F(ZelCrashReportTest, FaultReportPointsAtTheFaultingCode)
+{
+    EXPECT_EXIT(Faulter().invoke(&Faulter::writeNull), ::testing::KilledBySignal(SIGSEGV), "");
+    const auto found = reports();
+    ASSERT_EQ(found.size(), 1u);
+    const Report& r = found[0];
+
+    // The fault lies in this executable, a little way into writeNull.
+    const auto [base, path] = moduleOf(reinterpret_cast<const void*>(&faults::writeNull));
+    const std::uintptr_t functionOffset = reinterpret_cast<std::uintptr_t>(&faults::writeNull) - base;
+    ASSERT_EQ(r.lines[2], "Module:  " + executablePath());
+    const std::size_t stack = lineIndex(r, "Call Stack:");
+    ASSERT_NE(stack, std::string::npos);
+    ASSERT_LT(stack + 2, r.lines.size());
+    EXPECT_EQ(r.lines[stack + 1].substr(16), "  " + executablePath());
+    const std::uintptr_t faultOffset = std::stoull(r.lines[stack + 2].substr(3), nullptr, 16);
+    EXPECT_GE(faultOffset, functionOffset);
+    EXPECT_LT(faultOffset, functionOffset + 256);
+
+    // RIP is the module base plus that offset.
+    const std::size_t rip = lineIndex(r, "RIP: ");
+    ASSERT_NE(rip, std::string::npos);
+    const std::uintptr_t moduleBase = std::stoull(r.lines[stack + 1].substr(0, 16), nullptr, 16);
+    EXPECT_EQ(std::stoull(r.lines[rip].substr(5, 16), nullptr, 16), moduleBase + faultOffset);
+
+    // The instruction bytes are the code at the fault.
+    std::vector<u8> instruction;
+    const std::string& bytes = r.lines[lineIndex(r, "Instruction:")];
+    for (std::size_t i = 14; i + 1 < bytes.size(); i += 3)
+        instruction.push_back(static_cast<u8>(std::stoul(bytes.substr(i, 2), nullptr, 16)));
+    ASSERT_EQ(instruction.size(), 16u);
+    const auto* code = reinterpret_cast<const u8*>(&faults::writeNull);
+    EXPECT_EQ(
+        std::vector<u8>(code + (faultOffset - functionOffset), code + (faultOffset - functionOffset) + 16),
+        instruction);
+
+    // Frames go on past the faulting function (frame pointers are kept in this build).
+    std::size_t frames = 0;
+    for (std::size_t i = stack + 1; i < r.lines.size(); ++i)
+        frames += r.lines[i].rfind("  +", 0) == 0 ? 1 : 0;
+    EXPECT_GE(frames, 3u);
+    EXPECT_LE(frames, 20u);
+}
+
+TEST_F(ZelCrashReportTest, StackOverflowInsideProtectedCallIsStillReported)
+{
+    EXPECT_EXIT(Faulter().invoke(&Faulter::overflowStack), ::testing::KilledBySignal(SIGSEGV), "");
+    const auto found = reports();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].name.find(".ZelThread."), std::string::npos);
+    EXPECT_EQ(found[0].lines[4], "Exception Code:  C0000005");
+    expectRegistersAndStack(found[0]);
+}
+
+TEST_F(ZelCrashReportTest, FaultOutsideProtectedCallsIsReportedUnderTheSignalsName)
+{
+    EXPECT_EXIT(faults::writeNull(), ::testing::KilledBySignal(SIGSEGV), "");
+    const auto found = reports();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(
+        std::regex_match(found[0].name, std::regex(executableName() + "\\.SIGSEGV\\.[0-9]{14}_0\\.dmz")))
+        << found[0].name;
+    EXPECT_EQ(found[0].lines[5], "Write Address:  0000000000000000");
+}
+
+// ---- assertions --------------------------------------------------------------------------
+
+struct Seen {
+    std::string expression, message, function, file;
+    int line = 0;
+    int calls = 0;
+};
+Seen seen;
+
+void recordingHandler(const ZelString& expression, const ZelString& message, const ZelString& function,
+    const ZelString& file, int line)
+{
+    seen = {expression.toUtf8(), message.toUtf8(), function.toUtf8(), file.toUtf8(), line, seen.calls + 1};
+}
+
+namespace sites {
+
+template <class A, class B> std::pair<A, B> pairOf(A a, B b)
+{
+    ZelASSERT(a == 0, u"pair");
+    return {a, b};
+}
+
+} // namespace sites
+
+TEST_F(ZelCrashReportTest, AssertionHookGetsExpressionMessageAndOurSourcePosition)
+{
+    ZelAssertionHandler* hook = assertionHook();
+    ASSERT_EQ(*hook, &defaultAssertionHandler);
+    *hook = recordingHandler;
+    seen = {};
+
+    EXPECT_EQ(ZelTime::daysInMonth(2011, 13), 0); // the recording handler returns
+    ZelASSERT(1 + 1 == 2, "never");
+    sites::pairOf(1, 2L);
+    *hook = defaultAssertionHandler;
+
+    EXPECT_EQ(seen.calls, 2);
+    EXPECT_EQ(seen.expression, "a == 0");
+    EXPECT_EQ(seen.message, "pair");
+    EXPECT_EQ(seen.function, "{anonymous}::sites::pairOf"); // return type and parameters cut
+    EXPECT_NE(seen.file.find("ZelCrashReportTest.cpp"), std::string::npos);
+    EXPECT_GT(seen.line, 0);
+    EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(ZelCrashReportTest, FailedAssertionPrintsItsLineWritesAReportAndExitsWith3)
+{
+    EXPECT_EXIT(ZelTime::daysInMonth(2011, 13), ::testing::ExitedWithCode(3),
+        "(^|\n)ZelASSERT\\(1 <= month && month <= 12, \\) - Tavo::ZelTime::daysInMonth "
+        "\\(ZelTime\\.cpp,[0-9]+\\)\n");
+    const auto found = reports();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(std::regex_match(found[0].name,
+        std::regex(executableName()
+            + "\\.ZelASSERT\\(1 _= month && month _= 12, \\) - Tavo__ZelTime__daysInMonth "
+              "\\(ZelTime\\.cpp,[0-9]+\\)"
+              "\\.[0-9]{14}_0\\.dmz")))
+        << found[0].name;
+    ASSERT_EQ(found[0].lines.size(), 3u);
+    EXPECT_EQ(found[0].lines[0], systemLine());
+    EXPECT_EQ(found[0].lines[1], "Process:  " + executablePath());
+    EXPECT_EQ(found[0].lines[2], "Call Stack:");
+}
+
+// ---- the core dump -----------------------------------------------------------------------
+
+TEST_F(ZelCrashReportTest, DumpIsAnElfCoreWhenGcoreIsInstalled)
+{
+    // A sanitizer build has no dumper: the core would hold the sanitizer's terabytes of shadow memory.
+    if (detail::coreDumperPath()[0] == '\0')
+        GTEST_SKIP() << "gcore is not installed, or this is a sanitizer build";
+    setCrashDumpEnabled(true);
+    ASSERT_TRUE(writeCrashReport(nullptr, ZelString(u"Dump")));
+    setCrashDumpEnabled(false);
+
+    const auto dumps = reports(".dmp");
+    ASSERT_EQ(dumps.size(), 1u);
+    const auto texts = reports();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(fs::path(dumps[0].name).stem(), fs::path(texts[0].name).stem());
+    ASSERT_GE(dumps[0].bytes.size(), 64u);
+    EXPECT_EQ(std::vector<u8>(dumps[0].bytes.begin(), dumps[0].bytes.begin() + 4),
+        (std::vector<u8> {0x7F, 'E', 'L', 'F'}));
+    EXPECT_EQ(dumps[0].bytes[16], 4); // e_type ET_CORE
+    EXPECT_EQ(dumps[0].bytes[17], 0);
+    struct stat file;
+    ASSERT_EQ(stat((fs::path(crashReportFolder()) / dumps[0].name).c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    // Nothing else is left behind (gcore's own file is renamed).
+    EXPECT_EQ(std::distance(fs::directory_iterator(crashReportFolder()), fs::directory_iterator()), 2);
+}
+
+} // namespace

@@ -1,0 +1,316 @@
+#include "ZelFoundation/ZelSystemTimer.h"
+#include "ZelFoundation/ZelAssert.h"
+#include "ZelFoundation/ZelString.h"
+#include "ZelFoundation/ZelTickCount.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+using namespace Tavo;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto bound = 20s;
+
+// Owner of the timers under test: records every call and lets a test act inside the callback.
+class Owner {
+public:
+    struct Call {
+        u32 slot;
+        Clock::time_point at;
+        std::thread::id thread;
+    };
+
+    static void callback(Owner* owner, u32 slot, std::atomic<bool>* active) { owner->fired(slot, active); }
+    void member(u32 slot, std::atomic<bool>* active) { fired(slot, active); }
+
+    // Waits until at least n calls were made.
+    bool waitForCalls(std::size_t n)
+    {
+        std::unique_lock<std::mutex> guard(_mutex);
+        return _changed.wait_for(guard, bound, [&] { return _calls.size() >= n; });
+    }
+    std::vector<Call> calls()
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        return _calls;
+    }
+
+    std::function<void(u32, std::atomic<bool>*)> inside;
+
+private:
+    void fired(u32 slot, std::atomic<bool>* active)
+    {
+        if (inside)
+            inside(slot, active);
+        std::lock_guard<std::mutex> guard(_mutex);
+        _calls.push_back({slot, Clock::now(), std::this_thread::get_id()});
+        _changed.notify_all();
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::vector<Call> _calls;
+};
+
+// A one-shot flag between threads.
+class Flag {
+public:
+    void set()
+    {
+        _value.store(true);
+        _value.notify_all();
+    }
+    bool isSet() const { return _value.load(); }
+    void wait() const { _value.wait(false); }
+
+private:
+    std::atomic<bool> _value {false};
+};
+
+TEST(ZelSystemTimerTest, InitCountZeroMeansOneSlot)
+{
+    Owner owner;
+    ZelSystemTimer<Owner> timer;
+    ASSERT_TRUE(timer.init(&owner, &Owner::callback, 0));
+    EXPECT_EQ(timer.slotCount(), 1u);
+    ZelSystemTimer<Owner> three;
+    ASSERT_TRUE(three.init(&owner, &Owner::callback, 3));
+    EXPECT_EQ(three.slotCount(), 3u);
+}
+
+TEST(ZelSystemTimerTest, SlotFiresOnceWithItsNumberOnAnotherThread)
+{
+    Owner owner;
+    ZelSystemTimer<Owner> timer;
+    ASSERT_TRUE(timer.init(&owner, &Owner::member, 4));
+    const auto armed = Clock::now();
+    ASSERT_TRUE(timer.start(2, 30, true));
+    ASSERT_TRUE(owner.waitForCalls(1));
+    const auto calls = owner.calls();
+    EXPECT_EQ(calls[0].slot, 2u);
+    EXPECT_GE(calls[0].at - armed, 30ms);
+    EXPECT_NE(calls[0].thread, std::this_thread::get_id());
+    // A fired slot is unarmed: cancelling it has nothing to delete, and it can be armed again.
+    EXPECT_TRUE(timer.cancel(2, true));
+    ASSERT_TRUE(timer.start(2, 0, false));
+    ASSERT_TRUE(owner.waitForCalls(2));
+}
+
+TEST(ZelSystemTimerTest, OutOfRangeIndexes)
+{
+    Owner owner;
+    ZelSystemTimer<Owner> unset;
+    EXPECT_FALSE(unset.start(0, 10, false));
+    EXPECT_FALSE(unset.cancel(0, true));
+    unset.cancelAll(true);
+
+    ZelSystemTimer<Owner> timer;
+    ASSERT_TRUE(timer.init(&owner, &Owner::callback, 2));
+    EXPECT_TRUE(timer.cancel(1, true)); // never armed
+    EXPECT_FALSE(timer.cancel(2, true));
+    EXPECT_FALSE(timer.start(2, 10, false));
+    EXPECT_FALSE(timer.start(0xFFFFFFFFu, 10, false));
+}
+
+TEST(ZelSystemTimerTest, StartingAnArmedSlotMovesItsDeadline)
+{
+    Owner owner;
+    ZelSystemTimer<Owner> timer;
+    ASSERT_TRUE(timer.init(&owner, &Owner::callback, 1));
+    ASSERT_TRUE(timer.start(0, 50, false));
+    const auto moved = Clock::now();
+    ASSERT_TRUE(timer.start(0, 400, false));
+    ASSERT_TRUE(owner.waitForCalls(1));
+    EXPECT_GE(owner.calls()[0].at - moved, 400ms);
+
+    // And earlier: an hour becomes at once.
+    ASSERT_TRUE(timer.start(0, 3600000, false));
+    ASSERT_TRUE(timer.start(0, 0, false));
+    ASSERT_TRUE(owner.waitForCalls(2));
+    EXPECT_EQ(owner.calls().size(), 2u);
+}
+
+TEST(ZelSystemTimerTest, CancelledSlotNeverCalls)
+{
+    Owner owner;
+    Owner witness;
+    ZelSystemTimer<Owner> timer;
+    ASSERT_TRUE(timer.init(&owner, &Owner::callback, 2));
+    ZelSystemTimer<Owner> later;
+    ASSERT_TRUE(later.init(&witness, &Owner::callback, 1));
+    ASSERT_TRUE(timer.start(0, 100, false));
+    ASSERT_TRUE(timer.start(1, 100, false));
+    EXPECT_TRUE(timer.cancel(0, false));
+    timer.cancelAll(true);
+    // A timer armed later than the cancelled ones fires: by then they would have too.
+    ASSERT_TRUE(later.start(0, 300, false));
+    ASSERT_TRUE(witness.waitForCalls(1));
+    EXPECT_TRUE(owner.calls().empty());
+}
+
+TEST(ZelSystemTimerTest, DestroyingWithArmedSlotsNeverCalls)
+{
+    Owner owner;
+    Owner witness;
+    ZelSystemTimer<Owner> later;
+    ASSERT_TRUE(later.init(&witness, &Owner::callback, 1));
+    {
+        ZelSystemTimer<Owner> timer;
+        ASSERT_TRUE(timer.init(&owner, &Owner::callback, 3));
+        ASSERT_TRUE(timer.start(0, 50, false));
+        ASSERT_TRUE(timer.start(2, 100, true));
+    }
+    ASSERT_TRUE(later.start(0, 300, false));
+    ASSERT_TRUE(witness.waitForCalls(1));
+    EXPECT_TRUE(owner.calls().empty());
+}
+
+TEST(ZelSystemTimerTest, CancelWithWaitReturnsAfterTheRunningCallback)
+{
+    Owner owner;
+    Flag entered;
+    Flag release;
+    std::atomic<bool> ended {false};
+    owner.inside = [&](u32, std::atomic<bool>*) {
+        entered.set();
+        release.wait();
+        ended.store(true);
+    };
+    ZelSystemTimer<Owner> timer;
+    ASSERT_TRUE(timer.init(&owner, &Owner::callback, 1));
+    ASSERT_TRUE(timer.start(0, 0, false));
+    entered.wait();
+
+    std::atomic<bool> endedWhenCancelled {false};
+    Flag cancelled;
+    std::thread canceller([&] {
+        EXPECT_TRUE(timer.cancel(0, true));
+        endedWhenCancelled.store(ended.load());
+        cancelled.set();
+    });
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(cancelled.isSet());
+    release.set();
+    canceller.join();
+    EXPECT_TRUE(endedWhenCancelled.load());
+}
+
+TEST(ZelSystemTimerTest, CancelClearsTheActiveFlagOfARunningCallback)
+{
+    Owner owner;
+    Flag entered;
+    std::atomic<bool> sawCancel {false};
+    owner.inside = [&](u32, std::atomic<bool>* active) {
+        EXPECT_TRUE(active->load());
+        entered.set();
+        const auto end = Clock::now() + bound;
+        while (active->load() && Clock::now() < end)
+            std::this_thread::sleep_for(1ms);
+        sawCancel.store(!active->load());
+    };
+    ZelSystemTimer<Owner> timer;
+    ASSERT_TRUE(timer.init(&owner, &Owner::callback, 1));
+    ASSERT_TRUE(timer.start(0, 0, false));
+    entered.wait();
+    EXPECT_TRUE(timer.cancel(0, false));
+    ASSERT_TRUE(owner.waitForCalls(1));
+    EXPECT_TRUE(sawCancel.load());
+}
+
+TEST(ZelSystemTimerTest, CallbackMayCancelWithWaitAndRearmItsOwnSlot)
+{
+    Owner owner;
+    ZelSystemTimer<Owner> timer;
+    std::atomic<int> round {0};
+    owner.inside = [&](u32 slot, std::atomic<bool>*) {
+        const int r = ++round;
+        // Waiting for itself would never end.
+        EXPECT_TRUE(timer.cancel(slot, true));
+        timer.cancelAll(true);
+        if (r == 1) {
+            EXPECT_TRUE(timer.start(slot, 10, true));
+        }
+    };
+    ASSERT_TRUE(timer.init(&owner, &Owner::callback, 2));
+    ASSERT_TRUE(timer.start(1, 0, true));
+    ASSERT_TRUE(owner.waitForCalls(2));
+    EXPECT_EQ(owner.calls()[1].slot, 1u);
+    // The re-armed timer belonged to the slot: a cancel afterwards has nothing left to stop.
+    EXPECT_TRUE(timer.cancel(1, true));
+    EXPECT_EQ(round.load(), 2);
+}
+
+TEST(ZelSystemTimerTest, CallbackWithoutOwnerGoesToTheAssertionHook)
+{
+    static std::mutex mutex;
+    static std::condition_variable changed;
+    static std::optional<std::pair<std::string, std::string>> seen;
+    static std::atomic<int> calls {0};
+    const ZelAssertionHandler previous = *assertionHook();
+    *assertionHook()
+        = [](const ZelString& expression, const ZelString& message, const ZelString&, const ZelString&, int) {
+              std::lock_guard<std::mutex> guard(mutex);
+              seen.emplace(expression.toUtf8(), message.toUtf8());
+              changed.notify_all();
+          };
+    {
+        ZelSystemTimer<Owner> timer;
+        ASSERT_TRUE(timer.init(
+            nullptr, [](Owner*, u32, std::atomic<bool>*) { ++calls; }, 1));
+        ASSERT_TRUE(timer.start(0, 0, false));
+        std::unique_lock<std::mutex> guard(mutex);
+        EXPECT_TRUE(changed.wait_for(guard, bound, [] { return seen.has_value(); }));
+    }
+    *assertionHook() = previous;
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->first, "owner != NULL && pfunc != NULL");
+    EXPECT_EQ(seen->second, "member function pointer is not valid");
+}
+
+TEST(ZelSystemTimerTest, ManySlotsFireInDeadlineOrder)
+{
+    Owner owner;
+    ZelSystemTimer<Owner> timer;
+    ASSERT_TRUE(timer.init(&owner, &Owner::callback, 5));
+    const u32 due[] = {120, 40, 160, 0, 80};
+    for (u32 i = 0; i < 5; ++i)
+        ASSERT_TRUE(timer.start(i, due[i], false));
+    ASSERT_TRUE(owner.waitForCalls(5));
+    std::vector<u32> order;
+    for (const auto& call : owner.calls())
+        order.push_back(call.slot);
+    EXPECT_EQ(order, (std::vector<u32> {3, 1, 4, 0, 2}));
+}
+
+u32 fixedTicks()
+{
+    return 0xFFFFFFF0u;
+}
+
+TEST(ZelTickCountTest, MonotonicMillisecondsTruncatedAndInjectable)
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const u32 expected
+        = static_cast<u32>(static_cast<u64>(now.tv_sec) * 1000u + static_cast<u64>(now.tv_nsec) / 1000000u);
+    const u32 ticks = tickCount();
+    EXPECT_LE(static_cast<u32>(ticks - expected), 1000u);
+
+    setTickSource(&fixedTicks);
+    EXPECT_EQ(tickCount(), 0xFFFFFFF0u);
+    setTickSource(nullptr);
+    EXPECT_LE(static_cast<u32>(tickCount() - expected), 1000u);
+}
+
+} // namespace
