@@ -41,9 +41,15 @@ public:
     {
     }
 
-    void walk()
+    void walkFromRoot()
     {
         attempt([&] { _ar.toString(); });
+        walk();
+    }
+
+private:
+    void walk()
+    {
         for (u32 k = 0; k < 256; ++k) {
             const u8 key = static_cast<u8>(k);
             u8 type = 0;
@@ -57,23 +63,27 @@ public:
         readAll(0xFF, ZelArchive::BINARY);
     }
 
-private:
+    // Reads of values never move the archive.
     template <class F> void attempt(F&& f)
     {
         try {
             f();
         } catch (ZelException&) {
-            resync();
         }
     }
 
-    // An exception may leave the archive inside a container: go back to where the walk is.
-    void resync()
+    // Reads of containers may leave the archive inside one when they throw: go back to where the
+    // walk is.
+    template <class F> void attemptInside(F&& f)
     {
-        for (u32 i = 0; i <= ZelArchive::maxDepth + 1; ++i)
-            _ar.pathOut();
-        for (u8 key : _keys)
-            _ar.pathInto(key);
+        try {
+            f();
+        } catch (ZelException&) {
+            for (u32 i = 0; i <= ZelArchive::maxDepth + 1; ++i)
+                _ar.pathOut();
+            for (u8 key : _keys)
+                _ar.pathInto(key);
+        }
     }
 
     void readAll(u8 key, u8 type)
@@ -130,19 +140,21 @@ private:
                 _ar.readBinary(key, data.data(), size);
             }
         });
-        attempt([&] {
+        if (type != ZelArchive::PATH)
+            return;
+        attemptInside([&] {
             ZelString text;
             _ar.readObject(key, text);
         });
-        attempt([&] {
+        attemptInside([&] {
             ZelMemoryStream stream(16, true);
             _ar.readObject(key, stream);
         });
-        attempt([&] {
+        attemptInside([&] {
             ZelException e;
             _ar.readObject(key, e);
         });
-        attempt([&] {
+        attemptInside([&] {
             const u32 count = _ar.readArrayCount(key);
             std::vector<u32> words(count);
             std::vector<u16> halves(count);
@@ -151,16 +163,16 @@ private:
             _ar.readUInt16Array(key, halves.data(), 0, 0);
             _ar.readUInt32Array(key, words.data(), 0, 0);
         });
-        attempt([&] {
+        attemptInside([&] {
             const u32 count = _ar.readArrayCount(key);
             std::vector<Element> elements(count);
             _ar.readObjects(key, elements.data(), 0, 0);
             if (count > 2)
                 _ar.readObjects(key, elements.data(), count / 2, 1);
         });
-        if (type == ZelArchive::PATH && _keys.size() < ZelArchive::maxDepth) {
+        if (_keys.size() < ZelArchive::maxDepth) {
             bool entered = false;
-            attempt([&] {
+            attemptInside([&] {
                 _ar.pathInto(key);
                 entered = true;
             });
@@ -191,7 +203,7 @@ void readAs(const u8* data, u32 size, u8 byteOrder)
     } catch (ZelException&) {
         return;
     }
-    Walker(ar).walk();
+    Walker(ar).walkFromRoot();
 
     // Writes into a copy of the received archive: appends link into hostile chains.
     try {

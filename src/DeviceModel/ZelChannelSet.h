@@ -24,7 +24,10 @@ public:
     const_iterator begin() const { return _channels.begin(); }
     const_iterator end() const { return _channels.end(); }
 
-    friend bool operator==(const ZelChannelSet& a, const ZelChannelSet& b) { return a._channels == b._channels; }
+    friend bool operator==(const ZelChannelSet& a, const ZelChannelSet& b)
+    {
+        return a._channels == b._channels;
+    }
 
     // Archive form: item 1 a UINT16 array of the channels in ascending order, only when the set
     // is not empty. Reading empties the set, then inserts whatever item 1 holds.

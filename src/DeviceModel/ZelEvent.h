@@ -34,7 +34,7 @@ public:
 
     // Type, value, spot, text and channels; subclass fields take no part.
     virtual bool isEqual(const ZelEvent& other) const;
-    bool isNotEqual(const ZelEvent& other) const { return !isEqual(other); }
+    virtual bool isNotEqual(const ZelEvent& other) const { return !isEqual(other); }
     // Copies type, value, spot, text and channels.
     virtual void assign(const ZelEvent& other);
 

@@ -15,8 +15,13 @@ bool checkArray(ZelArchive& archive, u8 key)
         return false;
     ZelArchivePathScope scope(archive, key);
     u8 type = 0;
-    if (archive.hasItem(1, &type) && type != ZelArchive::UINT32)
-        throw ZelException(u"ZelArchive::findItem()", ZelArchive::WrongType);
+    u32 size = 0;
+    if (archive.hasItem(1, &type, &size)) {
+        if (type != ZelArchive::UINT32)
+            throw ZelException(u"ZelArchive::findItem()", ZelArchive::WrongType);
+        if (size != sizeof(u32))
+            throw ZelException(u"ZelArchive::findItem()", ZelArchive::WrongSize);
+    }
     return true;
 }
 

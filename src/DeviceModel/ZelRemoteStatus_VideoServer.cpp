@@ -32,7 +32,8 @@ constexpr i32 ALWAYS = -1;
 
 constexpr ListRow rows[] = {
     {140, &ZelRemoteStatus_VideoServer::_motion, &DeviceCaps::_cameras, Ev::MotionOn, Ev::MotionOff},
-    {141, &ZelRemoteStatus_VideoServer::_videoBlind, &DeviceCaps::_cameras, Ev::VideoBlindOn, Ev::VideoBlindOff},
+    {141, &ZelRemoteStatus_VideoServer::_videoBlind, &DeviceCaps::_cameras, Ev::VideoBlindOn,
+        Ev::VideoBlindOff},
     {142, &ZelRemoteStatus_VideoServer::_objectTracker, &DeviceCaps::_cameras, Ev::ObjectTrackerOn,
         Ev::ObjectTrackerOff},
     {143, &ZelRemoteStatus_VideoServer::_audio, &DeviceCaps::_audioIns, Ev::AudioOn, Ev::AudioOff},

@@ -390,8 +390,8 @@ TEST(Event, HostileItemsFailAndLeaveTheArchiveWhereItWas)
     const Case cases[] = {
         {"absent item", [](ZelArchive&) {}, 4},
         {"scalar under the key", [](ZelArchive& a) { a.writeUInt32(1, 100); }, 6},
-        {"no type", [](ZelArchive& a) { a.writeObject(1, Items([](ZelArchive& e) { e.writeUInt32(2, 1); })); },
-            5},
+        {"no type",
+            [](ZelArchive& a) { a.writeObject(1, Items([](ZelArchive& e) { e.writeUInt32(2, 1); })); }, 5},
         {"type of another kind",
             [](ZelArchive& a) { a.writeObject(1, Items([](ZelArchive& e) { e.writeUInt8(1, 100); })); }, 6},
         {"spot time that is no container",

@@ -144,6 +144,28 @@ TEST_F(ZelMutexTest, RecursiveLockNeedsAsManyUnlocks)
     }
 }
 
+// An owner that ends while holding the watched kind (twice) leaves it to the next waiter exactly
+// once: one unlock frees it for everybody else.
+TEST_F(ZelMutexTest, AbandonedWatchedMutexIsTakenOverOnce)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer does not model a robust mutex changing owner";
+#endif
+    static ZelMutex mutex(true);
+    std::thread owner([] {
+        mutex.lock();
+        mutex.lock();
+    });
+    owner.join();
+
+    mutex.lock();
+    mutex.unlock();
+    EXPECT_TRUE(completesOnAnotherThread([] {
+        mutex.lock();
+        mutex.unlock();
+    }));
+}
+
 TEST_F(ZelMutexTest, GuardsReleaseWhenLeftByAnException)
 {
     static ZelMutex watched(true);
