@@ -18,7 +18,7 @@ bool isLeapYear(int year)
 bool detail::packLocalTime(int year, int month, int day, int hour, int minute, int second, u32& out)
 {
     // Unsigned comparisons reject negative fields too; the month is checked before its length.
-    if (static_cast<unsigned>(year - 1970) > 63 || static_cast<unsigned>(month - 1) > 11 || day < 1
+    if (static_cast<unsigned>(year) - 1970u > 63 || static_cast<unsigned>(month) - 1u > 11 || day < 1
         || day > ZelPackedTime::daysInMonth(year, month) || static_cast<unsigned>(hour) > 23
         || static_cast<unsigned>(minute) > 59 || static_cast<unsigned>(second) > 59)
         return false;

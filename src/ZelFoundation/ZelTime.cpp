@@ -7,6 +7,8 @@
 #include "ZelFoundation/ZelString.h"
 #include "ZelFoundation/ZelTimeFormatter.h"
 
+#include <climits>
+
 namespace Tavo {
 
 ZelTime::ZelTime(std::time_t t)
@@ -52,7 +54,11 @@ void ZelTime::setTimeT(std::time_t t)
         _value = INVALID;
         return;
     }
-    // tm_year + 1900 cannot overflow: localtime_r fails for such years.
+    // localtime_r renders years up to tm_year INT_MAX, whose year does not fit an int.
+    if (tm.tm_year > INT_MAX - 1900) {
+        _value = INVALID;
+        return;
+    }
     set(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 

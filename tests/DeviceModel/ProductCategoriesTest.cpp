@@ -20,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <typeinfo>
 
 using namespace Tavo;
@@ -221,6 +224,86 @@ TEST(ProductCategories, DefaultCapabilitiesOfEachCategory)
     EXPECT_EQ(storedValue(*make("VideoServer"), 70, 1), std::nullopt);
     EXPECT_EQ(storedValue(*make("VideoServer"), 73, 9), std::nullopt);
     EXPECT_EQ(storedValue(*make("HybridDVR"), 81, 1), std::nullopt);
+}
+
+// The items of each record of the product's archive as "tag:TYPE" in written order, by key.
+std::map<int, std::string> recordItems(const ZelProductInfo& product)
+{
+    std::map<int, std::string> items;
+    std::istringstream lines(dumpOf(1, product));
+    std::string line;
+    int key = -1;
+    while (std::getline(lines, line)) {
+        const std::size_t indent = line.find_first_not_of(' ');
+        const std::string item = line.substr(indent + 1, line.find(']') - indent - 1);
+        if (indent == 4)
+            key = std::stoi(item);
+        else if (indent == 6 && key >= 40)
+            items[key] += (items[key].empty() ? "" : " ") + item;
+    }
+    return items;
+}
+
+TEST(ProductCategories, EveryCapabilityItemHasItsTypeAndPlace)
+{
+    ZelProductInfo_IpCamera camera(1, 50001, 0, ZelString(u"C"));
+    camera._remotePtzCaps._tag2 = {1};
+    camera._remoteSearchCaps._searchCodes = {1};
+    camera._eventCaps._eventCodes = {1};
+    camera._remoteAdminCaps._tag9 = {1};
+    const std::map<int, std::string> expected = {
+        {40,
+            "1:BOOL 2:BOOL 3:BOOL 4:BOOL 5:BOOL 6:BOOL 7:BOOL 8:BOOL 9:BOOL 10:BOOL 11:BOOL 12:BOOL "
+            "13:BOOL 14:BOOL 15:UINT8 16:UINT8"},
+        {41, "1:UINT8"},
+        {60, "1:BOOL 2:BOOL 3:UINT8"},
+        {61, "1:UINT8 2:UINT8 3:UINT8 4:UINT8 5:UINT8 6:UINT8"},
+        {62, "1:UINT8 2:UINT8 3:UINT8 4:UINT8 5:UINT8 6:UINT8 7:UINT32"},
+        {63, "1:BOOL 2:PATH"},
+        {64, "1:BOOL 2:UINT8"},
+        {65, "1:BOOL 2:BOOL 3:BOOL 4:UINT8 5:BOOL 6:BOOL 7:UINT8 8:UINT8"},
+        {66, "1:BOOL 2:BOOL 3:BOOL"},
+        {67, "1:UINT8 2:UINT8 3:UINT8 4:BOOL 5:BOOL 6:BOOL 7:PATH 8:UINT8"},
+        {68, "1:UINT8 2:BOOL 3:BOOL 4:BOOL 5:BOOL 6:BOOL 7:BOOL 8:BOOL 9:BOOL"},
+        {69, "1:UINT8"},
+        {70, "1:PATH 2:UINT8"},
+        {71, "1:PATH"},
+        {72, "1:PATH"},
+        {73,
+            "1:BOOL 2:UINT8 3:BOOL 4:BOOL 5:BOOL 6:BOOL 7:UINT8 8:UINT8 9:PATH 10:BOOL 11:UINT8 "
+            "12:UINT8 13:UINT8 14:UINT16 15:UINT8"},
+        {74, "1:UINT8 2:BOOL 3:BOOL"},
+        {75, "1:UINT8"},
+        {80, "1:BOOL"},
+    };
+    EXPECT_EQ(recordItems(camera), expected);
+
+    const ZelProductInfo_VideoDecoder decoder(1, 70001, 0, ZelString(u"D"));
+    EXPECT_EQ(recordItems(decoder).at(62), "1:UINT32");
+    const ZelProductInfo_Keyboard keyboard(1, 80001, 0, ZelString(u"K"));
+    EXPECT_EQ(recordItems(keyboard).at(60), "1:UINT32");
+
+    // Array elements have the widths a peer writes: u16 list, u32 codes, byte set.
+    ZelProductInfo_VideoServer server(1, 90001, 0, ZelString(u"S"));
+    readArchive(1, server, [](ZelArchive& a) {
+        const u32 codes[] = {90001};
+        a.writeUInt32Array(3, codes, 1);
+        a.writeObject(63, Items([](ZelArchive& r) {
+            const u16 presets[] = {300, 2};
+            r.writeUInt16Array(2, presets, 2);
+        }));
+        a.writeObject(67, Items([](ZelArchive& r) {
+            const u32 searchable[] = {200001, 5};
+            r.writeUInt32Array(7, searchable, 2);
+        }));
+        a.writeObject(73, Items([](ZelArchive& r) {
+            const u8 values[] = {9, 4};
+            r.writeUInt8Array(9, values, 2);
+        }));
+    });
+    EXPECT_EQ(server._remotePtzCaps._tag2, (std::vector<u16> {300, 2}));
+    EXPECT_EQ(server._remoteSearchCaps._searchCodes, (std::set<u32> {5, 200001}));
+    EXPECT_EQ(server._remoteAdminCaps._tag9, (std::set<u8> {4, 9}));
 }
 
 TEST(ProductCategories, CapabilityStreamFormsFollowKeyOrder)

@@ -78,6 +78,10 @@ TEST_F(ZelTimeTest, SetPacksValidFieldsAndRejectsTheRest)
         {2011, 1, 1, -1, 0, 0, invalid, nullptr},
         {2011, 1, 1, 0, 60, 0, invalid, nullptr},
         {2011, 1, 1, 0, 0, 60, invalid, nullptr},
+        // Extreme fields are refused, never wrapped into range.
+        {INT_MIN, 1, 1, 0, 0, 0, invalid, nullptr},
+        {INT_MAX, 1, 1, 0, 0, 0, invalid, nullptr},
+        {2011, INT_MIN, 1, 0, 0, 0, invalid, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
@@ -155,6 +159,9 @@ TEST_F(ZelTimeTest, TimeTConvertsThroughTheLocalZone)
         {2019704399, 0xFF3F7EFB, 0xFF3F7EFB, 6, 364, 0}, // 2033-12-31 23:59:59
         {2019704400, invalid, 0x9C000000u | invalid, 0, 0, 0}, // 2034
         {LLONG_MAX, invalid, 0x9C000000u | invalid, 0, 0, 0}, // localtime fails
+        // The last second localtime can render: tm_year is INT_MAX, so year 1900 + tm_year
+        // does not fit an int.
+        {67768036191676799, invalid, 0x00420000, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
