@@ -63,26 +63,12 @@ private:
         readAll(0xFF, ZelArchive::BINARY);
     }
 
-    // Reads of values never move the archive.
+    // A failed read leaves the archive where it was, so the walk goes on.
     template <class F> void attempt(F&& f)
     {
         try {
             f();
         } catch (ZelException&) {
-        }
-    }
-
-    // Reads of containers may leave the archive inside one when they throw: go back to where the
-    // walk is.
-    template <class F> void attemptInside(F&& f)
-    {
-        try {
-            f();
-        } catch (ZelException&) {
-            for (u32 i = 0; i <= ZelArchive::maxDepth + 1; ++i)
-                _ar.pathOut();
-            for (u8 key : _keys)
-                _ar.pathInto(key);
         }
     }
 
@@ -142,19 +128,19 @@ private:
         });
         if (type != ZelArchive::PATH)
             return;
-        attemptInside([&] {
+        attempt([&] {
             ZelString text;
             _ar.readObject(key, text);
         });
-        attemptInside([&] {
+        attempt([&] {
             ZelMemoryStream stream(16, true);
             _ar.readObject(key, stream);
         });
-        attemptInside([&] {
+        attempt([&] {
             ZelException e;
             _ar.readObject(key, e);
         });
-        attemptInside([&] {
+        attempt([&] {
             const u32 count = _ar.readArrayCount(key);
             std::vector<u32> words(count);
             std::vector<u16> halves(count);
@@ -163,7 +149,7 @@ private:
             _ar.readUInt16Array(key, halves.data(), 0, 0);
             _ar.readUInt32Array(key, words.data(), 0, 0);
         });
-        attemptInside([&] {
+        attempt([&] {
             const u32 count = _ar.readArrayCount(key);
             std::vector<Element> elements(count);
             _ar.readObjects(key, elements.data(), 0, 0);
@@ -172,7 +158,7 @@ private:
         });
         if (_keys.size() < ZelArchive::maxDepth) {
             bool entered = false;
-            attemptInside([&] {
+            attempt([&] {
                 _ar.pathInto(key);
                 entered = true;
             });

@@ -2,8 +2,9 @@
 # Installs what is missing, builds and runs every test:
 #   1. the whole tree with AddressSanitizer and UndefinedBehaviorSanitizer, all tests and
 #      the replay of every fuzz corpus;
-#   2. the threaded suites (tests/tsan.list) with ThreadSanitizer;
-#   3. the libFuzzer targets with clang, each fuzzed for a short bounded time.
+#   2. the crash-report suite without sanitizers, where a core dump can be taken;
+#   3. the threaded suites (tests/tsan.list) with ThreadSanitizer;
+#   4. the libFuzzer targets with clang, each fuzzed for a short bounded time.
 # The benchmarks are compiled in the first build (not run: timing needs the optimised build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,10 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 echo "== build: sanitizers (address, undefined)"
 cmake -S . -B build/asan -G Ninja -DKESTROM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/asan -j "$jobs"
+
+echo "== build: crash-report suite without sanitizers (the core dump needs a plain process)"
+cmake -S . -B build/plain -G Ninja -DKESTROM_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build/plain -j "$jobs" --target ZelCrashReportTest
 
 echo "== build: thread sanitizer"
 cmake -S . -B build/tsan -G Ninja -DKESTROM_TSAN=ON -DKESTROM_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
@@ -45,6 +50,9 @@ for bin in build/fuzz/fuzz/fuzz_*; do
   grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$work.log" || true
   rm -rf "$work" "$work.log"
 done
+
+echo "== tests: crash reports without sanitizers"
+build/plain/tests/ZelCrashReportTest
 
 echo "== tests: thread sanitizer"
 if [ -n "$(ls build/tsan/tests 2>/dev/null | grep -v -E 'CMake|cmake|Makefile|\.ninja|CTest' || true)" ]; then

@@ -4,11 +4,7 @@
 #include "DeviceModel/LegacyModelTables.h"
 #include "ZelFoundation/ZelString.h"
 
-#include <memory>
-
 namespace Tavo {
-
-class ZelProductInfo;
 
 class VersionInfo : public ZelObject {
 public:
@@ -32,12 +28,6 @@ public:
     // The protocol number announced in the hello: fixed per exclusive OEM code, otherwise the
     // model number.
     i32 protocolNumber() const;
-
-    // The product information of an older peer that sends only this short identity, or null for
-    // an unknown (type, model) pair, and the firmware adjustment the factory applies to it. They
-    // are built with the catalog, beside the model classes they construct.
-    std::unique_ptr<ZelProductInfo> createProductInfo() const;
-    void adjustCapabilities(ZelProductInfo& product) const;
 
     // Archive keys 1 type, 2 model, 3 version, 4 OEM; an absent key keeps its field.
     void writeTo(ZelArchive& archive) const override;

@@ -1,7 +1,6 @@
 #include "DeviceModel/ZelChannelSet.h"
 
 #include "DeviceModel/ZelBoundedReads.h"
-#include "DeviceModel/ZelNestedReads.h"
 #include "ZelFoundation/ZelArchive.h"
 #include "ZelFoundation/ZelStream.h"
 
@@ -27,7 +26,7 @@ void ZelChannelSet::writeTo(ZelArchive& archive) const
 void ZelChannelSet::readFrom(ZelArchive& archive)
 {
     std::vector<u16> stored;
-    readNestedArray(archive, 1, stored);
+    readBoundedArray(archive, 1, stored);
     _channels = std::set<u16>(stored.begin(), stored.end());
 }
 

@@ -1,6 +1,5 @@
 #include "DeviceModel/ZelDeviceControl.h"
 
-#include "DeviceModel/ZelNestedReads.h"
 #include "DeviceModel/ZelTaggedRecord.h"
 #include "ZelFoundation/ZelArchive.h"
 
@@ -33,7 +32,7 @@ void ZelDeviceControl::writeTo(ZelArchive& archive) const
 void ZelDeviceControl::readFrom(ZelArchive& archive)
 {
     archive.readUInt8(1, _tag1);
-    readNestedObject(archive, 2, _alarmIn);
+    archive.readObject(2, _alarmIn);
 }
 
 } // namespace Tavo

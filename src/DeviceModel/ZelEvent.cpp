@@ -2,7 +2,6 @@
 
 #include "DeviceModel/ZelDiskEvent.h"
 #include "DeviceModel/ZelEventType.h"
-#include "DeviceModel/ZelNestedReads.h"
 #include "DeviceModel/ZelTextInEvent.h"
 #include "ZelFoundation/ZelArchive.h"
 #include "ZelFoundation/ZelException.h"
@@ -50,9 +49,9 @@ void ZelEvent::readFrom(ZelArchive& archive)
 {
     archive.readInt32(1, _type);
     archive.readUInt32(2, _value);
-    readNestedObject(archive, 3, _spot);
-    readNestedObject(archive, 4, _text);
-    readNestedObject(archive, 5, _channels);
+    archive.readObject(3, _spot);
+    archive.readObject(4, _text);
+    archive.readObject(5, _channels);
 }
 
 void ZelEvent::writeTo(ZelStream& stream) const
@@ -111,19 +110,30 @@ std::unique_ptr<ZelEvent> createEvent(i32 type)
     return std::make_unique<ZelEvent>(type, ZelEvent::NO_VALUE);
 }
 
+namespace {
+
+// Reads no more of an event than its type.
+class EventType : public ZelObject {
+public:
+    using ZelObject::readFrom;
+    void readFrom(ZelArchive& archive) override { _present = archive.readInt32(1, _type); }
+
+    i32 _type = 0;
+    bool _present = false;
+};
+
+} // namespace
+
 std::unique_ptr<ZelEvent> readEvent(u8 key, ZelArchive& archive)
 {
-    i32 type = 0;
-    bool typed = false;
-    {
-        ZelArchivePathScope scope(archive, key);
-        typed = archive.readInt32(1, type);
-    }
+    EventType stored;
+    if (!archive.readObject(key, stored))
+        throw ZelException(u"readEvent", ZelArchive::NoSuchPath);
     // Which class to build is the stored type's choice; there is no sound one without it.
-    if (!typed)
+    if (!stored._present)
         throw ZelException(u"readEvent", ZelArchive::MissingItem);
-    std::unique_ptr<ZelEvent> event = createEvent(type);
-    readNestedObject(archive, key, *event);
+    std::unique_ptr<ZelEvent> event = createEvent(stored._type);
+    archive.readObject(key, *event);
     return event;
 }
 

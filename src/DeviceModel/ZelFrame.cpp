@@ -1,7 +1,6 @@
 #include "DeviceModel/ZelFrame.h"
 
 #include "DeviceModel/ZelBoundedReads.h"
-#include "DeviceModel/ZelNestedReads.h"
 #include "ZelFoundation/ZelArchive.h"
 #include "ZelFoundation/ZelException.h"
 #include "ZelFoundation/ZelStream.h"
@@ -40,7 +39,7 @@ void ZelFrame::Index::writeTo(ZelArchive& archive) const
 
 void ZelFrame::Index::readFrom(ZelArchive& archive)
 {
-    readNestedObject(archive, 1, _spot);
+    archive.readObject(1, _spot);
     u32 time = 0;
     if (archive.readUInt32(2, time))
         _time.setValue(time);
@@ -171,10 +170,10 @@ void ZelFrame::readFrom(ZelArchive& archive)
     if (next._index._frameType != TYPE_PLAIN) {
         archive.readUInt16(11, next._tag11);
         archive.readUInt16(12, next._tag12);
-        readNestedObject(archive, 13, next._text);
+        archive.readObject(13, next._text);
     }
     std::vector<u8> stored;
-    if (readNestedArray(archive, 14, stored)) {
+    if (readBoundedArray(archive, 14, stored)) {
         if (stored.size() != next._index._size)
             refuse(u"ZelFrame::readFrom()");
     }
@@ -184,7 +183,7 @@ void ZelFrame::readFrom(ZelArchive& archive)
         next.clearData();
     if (next._index._flags & FLAG_EXTRA) {
         std::vector<u8> extra;
-        if (readNestedArray(archive, 15, extra)) {
+        if (readBoundedArray(archive, 15, extra)) {
             if (extra.size() != EXTRA_SIZE)
                 refuse(u"ZelFrame::readFrom()");
             std::copy(extra.begin(), extra.end(), next._extra.begin());

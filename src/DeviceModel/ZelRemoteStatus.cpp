@@ -1,6 +1,5 @@
 #include "DeviceModel/ZelRemoteStatus.h"
 
-#include "DeviceModel/ZelNestedReads.h"
 #include "DeviceModel/ZelRemoteStatus_IpCamera.h"
 #include "ZelFoundation/ZelArchive.h"
 
@@ -29,7 +28,7 @@ void ZelRemoteStatus::readFrom(ZelArchive& archive)
 std::unique_ptr<ZelRemoteStatus> readRemoteStatus(ZelArchive& archive, u8 key)
 {
     ZelRemoteStatus probe;
-    if (!readNestedObject(archive, key, probe))
+    if (!archive.readObject(key, probe))
         return nullptr;
     std::unique_ptr<ZelRemoteStatus> status;
     switch (probe._type) {
@@ -43,7 +42,7 @@ std::unique_ptr<ZelRemoteStatus> readRemoteStatus(ZelArchive& archive, u8 key)
         status = std::make_unique<ZelRemoteStatus>(probe);
         break;
     }
-    readNestedObject(archive, key, *status);
+    archive.readObject(key, *status);
     return status;
 }
 

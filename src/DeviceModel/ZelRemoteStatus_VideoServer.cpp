@@ -1,7 +1,7 @@
 #include "DeviceModel/ZelRemoteStatus_VideoServer.h"
 
+#include "DeviceModel/ZelBoundedReads.h"
 #include "DeviceModel/ZelEventType.h"
-#include "DeviceModel/ZelNestedReads.h"
 #include "DeviceModel/ZelProductInfo_HybridDVR.h"
 #include "DeviceModel/ZelProductInfo_VideoServer.h"
 #include "ZelFoundation/ZelArchive.h"
@@ -159,15 +159,15 @@ void ZelRemoteStatus_VideoServer::readFrom(ZelArchive& archive)
     ZelRemoteStatus::readFrom(archive);
     archive.readUInt8(120, _tag120);
     for (u8 i = 0; i < _texts.size(); ++i)
-        readNestedObject(archive, static_cast<u8>(121 + i), _texts[i]);
+        archive.readObject(static_cast<u8>(121 + i), _texts[i]);
     for (const ListRow& row : rows) {
         std::vector<u8> stored;
-        if (readNestedArray(archive, row.key, stored) && !stored.empty())
+        if (readBoundedArray(archive, row.key, stored) && !stored.empty())
             (this->*row.list).swap(stored);
     }
     archive.readUInt8(182, _tag182);
-    readNestedObject(archive, 200, _time200);
-    readNestedObject(archive, 201, _time201);
+    archive.readObject(200, _time200);
+    archive.readObject(201, _time201);
     for (u8 i = 0; i < _flags.size(); ++i)
         archive.readUInt8(static_cast<u8>(210 + i), _flags[i]);
 }

@@ -1,6 +1,5 @@
 #include "DeviceModel/ZelSpot.h"
 
-#include "DeviceModel/ZelNestedReads.h"
 #include "ZelFoundation/ZelArchive.h"
 #include "ZelFoundation/ZelStream.h"
 
@@ -30,7 +29,7 @@ void ZelSpot::writeTo(ZelArchive& archive) const
 void ZelSpot::readFrom(ZelArchive& archive)
 {
     archive.readUInt32(1, _identifier);
-    readNestedObject(archive, 2, _time);
+    archive.readObject(2, _time);
     archive.readUInt32(3, _sequence);
 }
 

@@ -2,7 +2,6 @@
 
 #include "DeviceModel/ZelBoundedReads.h"
 #include "DeviceModel/ZelEventType.h"
-#include "DeviceModel/ZelNestedReads.h"
 #include "ZelFoundation/ZelArchive.h"
 #include "ZelFoundation/ZelRangeException.h"
 #include "ZelFoundation/ZelStream.h"
@@ -49,7 +48,7 @@ void ZelTextInEvent::readFrom(ZelArchive& archive)
     ZelEvent::readFrom(archive);
     archive.readUInt8(22, _tag22);
     archive.readUInt8(23, _tag23);
-    readNestedArray(archive, 24, _textBytes);
+    readBoundedArray(archive, 24, _textBytes);
 }
 
 void ZelTextInEvent::writeTo(ZelStream& stream) const

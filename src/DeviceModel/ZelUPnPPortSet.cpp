@@ -1,6 +1,5 @@
 #include "DeviceModel/ZelUPnPPortSet.h"
 
-#include "DeviceModel/ZelNestedReads.h"
 #include "ZelFoundation/ZelArchive.h"
 
 namespace Tavo {
@@ -24,8 +23,8 @@ void ZelUPnPPortSet::readFrom(ZelArchive& archive)
     archive.readUInt16(2, _tag2);
     archive.readInt32(3, _tag3);
     archive.readUInt32(4, _tag4);
-    readNestedObject(archive, 5, _text5);
-    readNestedObject(archive, 6, _text6);
+    archive.readObject(5, _text5);
+    archive.readObject(6, _text6);
 }
 
 } // namespace Tavo

@@ -209,6 +209,13 @@ ZelArchive::Level& ZelArchive::top()
     return _levels[_depth - 1];
 }
 
+void ZelArchive::restoreDepth(u32 depth)
+{
+    // Only back out, and never past the root (depth 0 means the operation began detached).
+    if (depth != 0 && _depth > depth)
+        _depth = depth;
+}
+
 void ZelArchive::index(Level& level)
 {
     level._first.fill(0);
@@ -503,15 +510,14 @@ u32 ZelArchive::readArrayDataPosition(u8 key)
 u32 ZelArchive::readArrayCount(u8 key)
 {
     static const char16_t* const message = u"readArrayCount";
+    PathGuard guard(*this);
     ItemHeader h;
     if (!find(key, PATH, 0, h))
         fail(message, MissingItem);
     enter(h);
     u32 count = 0;
-    if (!readScalar(1, UINT32, count)) {
-        pathOut();
+    if (!readScalar(1, UINT32, count))
         fail(message, MissingItem);
-    }
     // Callers size their storage from this count, so it must be backed by bytes: a number
     // array's elements are at least a byte each, an object array's at least an item header.
     ItemHeader data;
@@ -732,6 +738,7 @@ void ZelArchive::writeBinary(u8 key, const void* data, u32 size)
 
 template <class T> void ZelArchive::writeNumberArray(u8 key, const T* data, u32 count)
 {
+    PathGuard guard(*this);
     ItemHeader h;
     if (find(key, PATH, 0, h))
         enter(h);
@@ -780,15 +787,14 @@ template <class T> void ZelArchive::writeNumberArray(u8 key, const T* data, u32 
 template <class T> bool ZelArchive::readNumberArray(u8 key, T* out, u32 start, u32 count)
 {
     static const char16_t* const message = u"read...Array";
+    PathGuard guard(*this);
     ItemHeader h;
     if (!find(key, PATH, 0, h))
         return false;
     enter(h);
     u32 stored = 0;
-    if (!readScalar(1, UINT32, stored)) {
-        pathOut();
+    if (!readScalar(1, UINT32, stored))
         fail(message, MissingItem);
-    }
     u32 toRead;
     if (count != 0) {
         if (start >= stored)
@@ -805,10 +811,8 @@ template <class T> bool ZelArchive::readNumberArray(u8 key, T* out, u32 start, u
         toRead = stored - start;
     }
     ItemHeader data;
-    if (!find(2, BINARY, static_cast<u64>(stored) * sizeof(T), data)) {
-        pathOut();
+    if (!find(2, BINARY, static_cast<u64>(stored) * sizeof(T), data))
         fail(message, MissingItem);
-    }
     _stream->seek(data._position + itemHeaderSize + start * static_cast<u32>(sizeof(T)));
     if (toRead != 0) {
         if constexpr (sizeof(T) == 1)
@@ -849,6 +853,7 @@ void ZelArchive::writeUInt32Array(u8 key, const u32* data, u32 count)
 
 bool ZelArchive::readObject(u8 key, ZelObject& object)
 {
+    PathGuard guard(*this);
     ItemHeader h;
     if (!find(key, PATH, 0, h))
         return false;
@@ -867,6 +872,7 @@ void ZelArchive::writeObject(u8 key, const ZelObject& object)
 // elements after it stay where readers look for them.
 void ZelArchive::writeElement(u8 key, const ZelObject* object)
 {
+    PathGuard guard(*this);
     ItemHeader h;
     const bool existed = find(key, PATH, 0, h);
     if (existed)
@@ -916,15 +922,11 @@ bool ZelArchive::beginReadObjects(u8 key, u32 start, u32 count, u32& stored, u32
         return false;
     enter(h);
     u32 n = 0;
-    if (!readScalar(1, UINT32, n)) {
-        pathOut();
+    if (!readScalar(1, UINT32, n))
         fail(message, MissingItem);
-    }
     // Every element is at least one item header, and the layout holds no more than maxObjects.
-    if (n > maxObjects || n > maxItems()) {
-        pathOut();
+    if (n > maxObjects || n > maxItems())
         fail(message, Malformed);
-    }
     if (count != 0) {
         if (start >= n)
             throw ZelRangeException(message, ZelRange {0, static_cast<i32>(n - 1), static_cast<i32>(start)});

@@ -7,11 +7,16 @@
 // against the bytes present before it is followed or used: links lie inside the archive and
 // point forward (no loops), nesting is limited, and an archive whose tree holds more items than
 // its bytes can hold (shared subtrees) is refused. These faults are ZelException code 8.
+//
+// Operations that enter containers themselves (number arrays, objects, object arrays, counts)
+// leave the archive in the container they started in, also when they throw, so a caller that
+// catches a failure reads on where it was.
 #include "ZelFoundation/ZelObject.h"
 #include "ZelFoundation/ZelString.h"
 
 #include <array>
 #include <cstddef>
+#include <exception>
 #include <iterator>
 #include <memory>
 #include <type_traits>
@@ -159,8 +164,8 @@ public:
     void writeBinary(u8 key, const void* data, u32 size);
 
     // Number arrays: a container holding item 1 UINT32 count and item 2 BINARY elements. Reads
-    // take elements start to start + count - 1 (count 0 = to the end) into out; a range error
-    // (ZelRangeException "read...Array") leaves the archive inside the array's container.
+    // take elements start to start + count - 1 (count 0 = to the end) into out; range errors are
+    // ZelRangeException "read...Array".
     bool readUInt8Array(u8 key, u8* out, u32 start, u32 count);
     bool readUInt16Array(u8 key, u16* out, u32 start, u32 count);
     bool readUInt32Array(u8 key, u32* out, u32 start, u32 count);
@@ -180,8 +185,7 @@ public:
     template <class Iterator> void writeObjects(u8 key, Iterator first, Iterator last);
     // Fills out[0], out[1], ... with elements start to start + count - 1 (count 0 = to the
     // end); false when the key is absent. out must hold that many elements (size it with
-    // readArrayCount). Range errors: ZelRangeException "ZelArchive::readObjects", which leaves
-    // the archive inside the array's container.
+    // readArrayCount). Range errors: ZelRangeException "ZelArchive::readObjects".
     template <class T> bool readObjects(u8 key, T* out, u32 start, u32 count);
 
     // Walks every item; restores the stream position unless an exception occurs.
@@ -209,7 +213,32 @@ private:
         std::array<u32, 256> _first;
     };
 
+    // Puts the path back to the depth it had at construction when an exception unwinds the
+    // operation; a successful operation balances its own entries.
+    class PathGuard {
+    public:
+        explicit PathGuard(ZelArchive& archive)
+            : _archive(archive)
+            , _depth(archive._depth)
+            , _exceptions(std::uncaught_exceptions())
+        {
+        }
+        ~PathGuard()
+        {
+            if (std::uncaught_exceptions() > _exceptions)
+                _archive.restoreDepth(_depth);
+        }
+        PathGuard(const PathGuard&) = delete;
+        PathGuard& operator=(const PathGuard&) = delete;
+
+    private:
+        ZelArchive& _archive;
+        u32 _depth;
+        int _exceptions;
+    };
+
     Level& top();
+    void restoreDepth(u32 depth);
     void index(Level& level);
     u64 readableEnd() const;
     u64 maxItems() const;
@@ -233,7 +262,7 @@ private:
     template <class T> bool readNumberArray(u8 key, T* out, u32 start, u32 count);
     template <class T> void writeNumberArray(u8 key, const T* data, u32 count);
 
-    // Object-array steps that need no element type.
+    // Object-array steps that need no element type; their callers hold a PathGuard.
     void beginWriteObjects(u8 key, u64 count);
     void beginWriteGroup(u8 groupKey);
     void writeElement(u8 key, const ZelObject* object);
@@ -300,6 +329,7 @@ template <class E> ZelObject* ZelArchive::elementObject(E& element)
 template <class Iterator> void ZelArchive::writeObjects(u8 key, Iterator first, Iterator last)
 {
     const u64 count = static_cast<u64>(std::distance(first, last));
+    PathGuard guard(*this);
     beginWriteObjects(key, count);
     u32 index = 0;
     for (; first != last; ++first, ++index) {
@@ -323,6 +353,7 @@ template <class Iterator> void ZelArchive::writeObjects(u8 key, Iterator first, 
 
 template <class T> bool ZelArchive::readObjects(u8 key, T* out, u32 start, u32 count)
 {
+    PathGuard guard(*this);
     u32 stored = 0;
     u32 toRead = 0;
     if (!beginReadObjects(key, start, count, stored, toRead))

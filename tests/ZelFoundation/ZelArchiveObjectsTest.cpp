@@ -269,7 +269,7 @@ TEST_F(ObjectsTest, RangeErrors)
         EXPECT_EQ(r.low, c.expected.low);
         EXPECT_EQ(r.high, c.expected.high);
         EXPECT_EQ(r.value, c.expected.value);
-        ar.pathOut(); // the error leaves the archive inside the array
+        EXPECT_EQ(ar.readArrayCount(5), 12u); // back at the root, beside the array
     }
     Item untouched(5);
     EXPECT_TRUE(ar.readObjects(5, &untouched, 12, 0));

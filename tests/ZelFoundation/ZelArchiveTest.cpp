@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Tavo;
@@ -113,6 +114,33 @@ public:
         if (inner != nullptr)
             ar.readObject(3, *inner);
     }
+};
+
+// Items written by a function, so a fixture can hold what no honest writer stores.
+class Items : public ZelObject {
+public:
+    explicit Items(std::function<void(ZelArchive&)> write)
+        : _write(std::move(write))
+    {
+    }
+
+    using ZelObject::readFrom;
+    using ZelObject::writeTo;
+    void writeTo(ZelArchive& ar) const override { _write(ar); }
+
+private:
+    std::function<void(ZelArchive&)> _write;
+};
+
+// Keeps its field under key 1 as a UINT32, where a Pair keeps a UINT16.
+class Wide : public ZelObject {
+public:
+    u32 a = 0;
+
+    using ZelObject::readFrom;
+    using ZelObject::writeTo;
+    void writeTo(ZelArchive& ar) const override { ar.writeUInt32(1, a); }
+    void readFrom(ZelArchive& ar) override { ar.readUInt32(1, a); }
 };
 
 class ArchiveTest : public ::testing::Test {
@@ -397,7 +425,7 @@ TEST_F(ArchiveTest, NumberArrayRanges)
         EXPECT_EQ(r.low, c.expected.low);
         EXPECT_EQ(r.high, c.expected.high);
         EXPECT_EQ(r.value, c.expected.value);
-        ar.pathOut(); // a range error leaves the archive inside the array
+        EXPECT_EQ(ar.readArrayCount(2), 2u); // back at the root, beside the array
     }
     // Start at the count with count 0 reads nothing.
     EXPECT_TRUE(ar.readUInt8Array(1, out, 3, 0));
@@ -723,6 +751,108 @@ TEST(ArchiveHostile, DetachedArchiveThrows)
     expectFailure([&] { a.writeUInt8(1, v); }, "ZelArchive::attach", 9);
     expectFailure([&] { a.toString(); }, "ZelArchive::attach", 9);
     a.pathOut();
+}
+
+// An operation that enters containers and fails in one of them leaves the archive in the
+// container it started in: a caller that catches the failure reads on beside the bad item.
+TEST(ArchiveHostile, FailedOperationsLeaveThePathWhereItWas)
+{
+    using Fn = std::function<void(ZelArchive&)>;
+    struct Case {
+        const char* name;
+        Fn stored; // the items under key 1, written into the container the operation runs in
+        Fn operation;
+        const char* message;
+        i32 code;
+    };
+    const auto container
+        = [](Fn items) { return [items](ZelArchive& a) { a.writeObject(1, Items(items)); }; };
+    const Fn byteCount = container([](ZelArchive& a) { a.writeUInt8(1, 3); });
+    const u8 three[] = {1, 2, 3};
+    const std::vector<Pair> twoPairs(2), manyPairs(300);
+    const std::vector<Wide> manyWides(300);
+    u8 bytes[3];
+    u16 halves[3];
+    u32 words[3];
+    Pair pairs[300];
+    Wide wides[300];
+    Pair withInner, inner;
+    withInner.inner = &inner;
+    ZelString text;
+
+    const Case cases[] = {
+        {"count of another type: count", byteCount, [&](ZelArchive& a) { a.readArrayCount(1); },
+            "ZelArchive::findItem()", 6},
+        {"count of another type: number array", byteCount,
+            [&](ZelArchive& a) { a.readUInt8Array(1, bytes, 0, 0); }, "ZelArchive::findItem()", 6},
+        {"count of another type: object array", byteCount,
+            [&](ZelArchive& a) { a.readObjects(1, pairs, 0, 0); }, "ZelArchive::findItem()", 6},
+        {"number array read past its end", [&](ZelArchive& a) { a.writeUInt8Array(1, three, 3); },
+            [&](ZelArchive& a) { a.readUInt8Array(1, bytes, 2, 2); }, "read...Array", 0},
+        {"number array data of another size", container([](ZelArchive& a) {
+             a.writeUInt32(1, 3);
+             a.writeBinary(2, "abcd", 4);
+         }),
+            [&](ZelArchive& a) { a.readUInt16Array(1, halves, 0, 0); }, "ZelArchive::findItem()", 7},
+        {"number array of 32-bit words over 3 bytes", [&](ZelArchive& a) { a.writeUInt8Array(1, three, 3); },
+            [&](ZelArchive& a) { a.readUInt32Array(1, words, 0, 0); }, "ZelArchive::findItem()", 7},
+        {"object field of another type two levels down", container([](ZelArchive& a) {
+             a.writeUInt16(1, 1);
+             a.writeObject(3, Items([](ZelArchive& b) { b.writeUInt32(1, 5); }));
+         }),
+            [&](ZelArchive& a) { a.readObject(1, withInner); }, "ZelArchive::findItem()", 6},
+        {"text bytes of another length", container([](ZelArchive& a) {
+             a.writeUInt16(1, 5);
+             a.writeBinary(2, "ab", 2);
+         }),
+            [&](ZelArchive& a) { a.readObject(1, text); }, "ZelArchive::findItem()", 7},
+        {"object array read past its end",
+            [&](ZelArchive& a) { a.writeObjects(1, twoPairs.begin(), twoPairs.end()); },
+            [&](ZelArchive& a) { a.readObjects(1, pairs, 3, 1); }, "ZelArchive::readObjects", 0},
+        {"object array element that fails",
+            [&](ZelArchive& a) { a.writeObjects(1, twoPairs.begin(), twoPairs.end()); },
+            [&](ZelArchive& a) { a.readObjects(1, wides, 0, 0); }, "ZelArchive::findItem()", 6},
+        {"grouped object array element that fails",
+            [&](ZelArchive& a) { a.writeObjects(1, manyPairs.begin(), manyPairs.end()); },
+            [&](ZelArchive& a) { a.readObjects(1, wides, 260, 1); }, "ZelArchive::findItem()", 6},
+        {"number array rewritten over data of another size",
+            [&](ZelArchive& a) { a.writeUInt8Array(1, three, 2); },
+            [&](ZelArchive& a) { a.writeUInt8Array(1, three, 3); }, "ZelArchive::findItem()", 7},
+        {"object rewritten over a field of another type",
+            container([](ZelArchive& a) { a.writeUInt32(1, 5); }),
+            [&](ZelArchive& a) { a.writeObject(1, Pair()); }, "ZelArchive::findItem()", 6},
+        {"object array rewritten over a count of another type", byteCount,
+            [&](ZelArchive& a) { a.writeObjects(1, twoPairs.begin(), twoPairs.end()); },
+            "ZelArchive::findItem()", 6},
+        {"grouped object array rewritten over elements of another type",
+            [&](ZelArchive& a) { a.writeObjects(1, manyWides.begin(), manyWides.end()); },
+            [&](ZelArchive& a) { a.writeObjects(1, manyPairs.begin(), manyPairs.end()); },
+            "ZelArchive::findItem()", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Container 5 holds the bad item under key 1 and a sibling under key 9; neither the root
+        // nor the bad item has a key 9.
+        ZelMemoryStream stream(256, true);
+        ZelArchive writer;
+        writer.attach(stream, true);
+        writer.writeObject(5, Items([&](ZelArchive& a) {
+            c.stored(a);
+            a.writeUInt32(9, 77);
+        }));
+        stream.seek(0);
+        ZelArchive ar;
+        ar.attach(stream, false);
+        ar.pathInto(5);
+        expectFailure([&] { c.operation(ar); }, c.message, c.code);
+        u32 sibling = 0;
+        EXPECT_TRUE(ar.readUInt32(9, sibling));
+        EXPECT_EQ(sibling, 77u);
+        // And the path above is intact.
+        ar.pathOut();
+        EXPECT_TRUE(ar.hasItem(5));
+        EXPECT_FALSE(ar.hasItem(9));
+    }
 }
 
 TEST_F(ArchiveTest, TextArchiveForm)

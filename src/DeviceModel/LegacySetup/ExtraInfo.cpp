@@ -1,6 +1,5 @@
 #include "DeviceModel/LegacySetup/ExtraInfo.h"
 
-#include "DeviceModel/ZelNestedReads.h"
 #include "ZelFoundation/ZelArchive.h"
 
 namespace Tavo::LegacySetup {
@@ -17,7 +16,7 @@ void ExtraInfo::writeTo(ZelArchive& archive) const
 void ExtraInfo::readFrom(ZelArchive& archive)
 {
     archive.readUInt8(1, _tag1);
-    readNestedObject(archive, 2, _setupResult);
+    archive.readObject(2, _setupResult);
 }
 
 } // namespace Tavo::LegacySetup

@@ -1,7 +1,6 @@
 #include "DeviceModel/LegacySetup/IPCameraSetupResult.h"
 
 #include "DeviceModel/ZelBoundedReads.h"
-#include "DeviceModel/ZelNestedReads.h"
 #include "ZelFoundation/ZelArchive.h"
 
 namespace Tavo::LegacySetup {
@@ -23,9 +22,9 @@ void IPCameraSetupResult::Result::readFrom(ZelArchive& archive)
 {
     archive.readUInt8(1, _tag1);
     archive.readUInt8(2, _tag2);
-    readNestedObject(archive, 3, _text3);
-    readNestedObject(archive, 4, _text4);
-    readNestedObject(archive, 5, _text5);
+    archive.readObject(3, _text3);
+    archive.readObject(4, _text4);
+    archive.readObject(5, _text5);
     archive.readUInt32(6, _tag6);
 }
 
