@@ -48,6 +48,57 @@ void recordSslFailure(int sslError, int nativeError)
     }
 }
 
+// Repeats a socket call that a signal cut short; a failure sets the caller's last error.
+template <class Call> i32 retryInterrupted(Call call)
+{
+    for (;;) {
+        ssize_t n = call();
+        if (n >= 0)
+            return static_cast<i32>(n);
+        if (errno != EINTR) {
+            SocketApiWrapper::setLastError(socketErrorFromErrno(errno));
+            return -1;
+        }
+    }
+}
+
+// Which way bytes go between a packet and the socket. A read adds what came in to the packet's
+// content; a write only moves its position past what went out.
+enum class Transfer : bool { Into, From };
+
+void moveOn(Packet& packet, Transfer direction, u32 position, u32 count)
+{
+    if (direction == Transfer::Into)
+        packet.advance(count);
+    else
+        packet.seek(position + count);
+}
+
+// One TLS read or write over the transferable bytes of packet. -1 unless the session is
+// established, with the library's error for the call in lastSslError (0 when none was made).
+i32 sslTransfer(SSL* ssl, bool established, i32& lastSslError, Packet& packet, Transfer direction)
+{
+    if (!established || ssl == nullptr || packet.buffer() == nullptr) {
+        lastSslError = 0;
+        return -1;
+    }
+    u32 position = packet.position();
+    u8* bytes = packet.buffer() + position;
+    int count = static_cast<int>(transferableBytes(packet));
+    ERR_clear_error();
+    errno = 0;
+    int n = direction == Transfer::Into ? SSL_read(ssl, bytes, count) : SSL_write(ssl, bytes, count);
+    if (n > 0) {
+        moveOn(packet, direction, position, static_cast<u32>(n));
+        return n;
+    }
+    int nativeError = errno;
+    lastSslError = SSL_get_error(ssl, n);
+    recordSslFailure(lastSslError, nativeError);
+    ERR_clear_error();
+    return -1;
+}
+
 } // namespace
 
 SocketChannel::SocketChannel() = default;
@@ -111,28 +162,12 @@ bool SocketChannel::implConnect(i32 descriptor, const sockaddr* address, u32 len
 
 i32 SocketChannel::read(i32 descriptor, void* buffer, u32 count)
 {
-    for (;;) {
-        ssize_t n = ::recv(descriptor, buffer, count, 0);
-        if (n >= 0)
-            return static_cast<i32>(n);
-        if (errno != EINTR) {
-            SocketApiWrapper::setLastError(socketErrorFromErrno(errno));
-            return -1;
-        }
-    }
+    return retryInterrupted([&] { return ::recv(descriptor, buffer, count, 0); });
 }
 
 i32 SocketChannel::write(i32 descriptor, const void* buffer, u32 count)
 {
-    for (;;) {
-        ssize_t n = ::send(descriptor, buffer, count, MSG_NOSIGNAL);
-        if (n >= 0)
-            return static_cast<i32>(n);
-        if (errno != EINTR) {
-            SocketApiWrapper::setLastError(socketErrorFromErrno(errno));
-            return -1;
-        }
-    }
+    return retryInterrupted([&] { return ::send(descriptor, buffer, count, MSG_NOSIGNAL); });
 }
 
 void SocketChannel::attach(i32 descriptor, const sockaddr_in& peer)
@@ -251,7 +286,7 @@ i32 SocketChannel::readInto(Packet& packet)
     u32 position = packet.position();
     i32 n = read(descriptor(), packet.buffer() + position, transferableBytes(packet));
     if (n > 0)
-        packet.advance(static_cast<u32>(n));
+        moveOn(packet, Transfer::Into, position, static_cast<u32>(n));
     return n;
 }
 
@@ -264,7 +299,7 @@ i32 SocketChannel::writeFrom(Packet& packet)
     u32 position = packet.position();
     i32 n = write(descriptor(), packet.buffer() + position, transferableBytes(packet));
     if (n > 0)
-        packet.seek(position + static_cast<u32>(n));
+        moveOn(packet, Transfer::From, position, static_cast<u32>(n));
     return n;
 }
 
@@ -341,45 +376,13 @@ i32 SocketChannel::sslReadInto(Packet& packet)
 {
     // Under the lock: a close from another thread cannot free the session during the call.
     ZelMutexGuard guard(&_lock);
-    if (!_sslEstablished || _ssl == nullptr || packet.buffer() == nullptr) {
-        _lastSslError = 0;
-        return -1;
-    }
-    u32 position = packet.position();
-    ERR_clear_error();
-    errno = 0;
-    int n = SSL_read(_ssl, packet.buffer() + position, static_cast<int>(transferableBytes(packet)));
-    if (n > 0) {
-        packet.advance(static_cast<u32>(n));
-        return n;
-    }
-    int nativeError = errno;
-    _lastSslError = SSL_get_error(_ssl, n);
-    recordSslFailure(_lastSslError, nativeError);
-    ERR_clear_error();
-    return -1;
+    return sslTransfer(_ssl, _sslEstablished, _lastSslError, packet, Transfer::Into);
 }
 
 i32 SocketChannel::sslWriteFrom(Packet& packet)
 {
     ZelMutexGuard guard(&_lock);
-    if (!_sslEstablished || _ssl == nullptr || packet.buffer() == nullptr) {
-        _lastSslError = 0;
-        return -1;
-    }
-    u32 position = packet.position();
-    ERR_clear_error();
-    errno = 0;
-    int n = SSL_write(_ssl, packet.buffer() + position, static_cast<int>(transferableBytes(packet)));
-    if (n > 0) {
-        packet.seek(position + static_cast<u32>(n));
-        return n;
-    }
-    int nativeError = errno;
-    _lastSslError = SSL_get_error(_ssl, n);
-    recordSslFailure(_lastSslError, nativeError);
-    ERR_clear_error();
-    return -1;
+    return sslTransfer(_ssl, _sslEstablished, _lastSslError, packet, Transfer::From);
 }
 
 } // namespace Tavo

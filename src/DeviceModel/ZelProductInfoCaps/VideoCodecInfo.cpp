@@ -1,62 +1,16 @@
 #include "DeviceModel/ZelProductInfoCaps/VideoCodecInfo.h"
 
-#include "DeviceModel/ZelBoundedReads.h"
-#include "ZelFoundation/ZelArchive.h"
-#include "ZelFoundation/ZelStream.h"
-
-#include <vector>
-
 namespace Tavo::ZelProductInfoCaps {
 
-VideoCodecInfo::Codec::Codec(u32 code, bool flag)
+VideoCodec::VideoCodec(u32 code, bool flag)
     : _code(code)
     , _flag(flag)
 {
 }
 
-VideoCodecInfo::Codec::~Codec() = default;
+VideoCodec::~VideoCodec() = default;
 
 VideoCodecInfo::VideoCodecInfo() = default;
 VideoCodecInfo::~VideoCodecInfo() = default;
-
-bool VideoCodecInfo::insert(const Codec& codec)
-{
-    return _codecs.try_emplace(codec._code, codec).second;
-}
-
-void VideoCodecInfo::writeTo(ZelArchive& archive) const
-{
-    archive.writeObjects(1, _codecs.begin(), _codecs.end());
-}
-
-void VideoCodecInfo::readFrom(ZelArchive& archive)
-{
-    _codecs.clear();
-    const u32 count = readBoundedObjectCount(archive, 1);
-    if (count == 0)
-        return;
-    std::vector<Codec> entries(count);
-    archive.readObjects(1, entries.data(), 0, 0);
-    for (const Codec& entry : entries)
-        insert(entry);
-}
-
-void VideoCodecInfo::writeTo(ZelStream& stream) const
-{
-    stream.writeUInt32(static_cast<u32>(_codecs.size()));
-    for (const auto& entry : _codecs)
-        entry.second.writeTo(stream);
-}
-
-void VideoCodecInfo::readFrom(ZelStream& stream)
-{
-    _codecs.clear();
-    const u32 count = readBoundedCount(stream, 2);
-    for (u32 i = 0; i < count; ++i) {
-        Codec entry;
-        entry.readFrom(stream);
-        insert(entry);
-    }
-}
 
 } // namespace Tavo::ZelProductInfoCaps

@@ -1,44 +1,31 @@
 #pragma once
+#include "DeviceModel/ZelProductInfoCaps/CodecList.h"
 #include "DeviceModel/ZelTaggedRecord.h"
-
-#include <map>
 
 namespace Tavo::ZelProductInfoCaps {
 
-// The video codecs of a product, ordered by codec code; a code appears at most once.
-class VideoCodecInfo : public ZelObject {
+// One entry of VideoCodecInfo (VideoCodecInfo::Codec).
+class VideoCodec : public ZelTaggedRecord<VideoCodec> {
 public:
-    class Codec : public ZelTaggedRecord<Codec> {
-    public:
-        explicit Codec(u32 code = 0, bool flag = false);
-        ~Codec() override;
+    explicit VideoCodec(u32 code = 0, bool flag = false);
+    ~VideoCodec() override;
 
-        u32 _code = 0;
-        bool _flag = false;
+    u32 _code = 0;
+    bool _flag = false;
 
-        // Key 2 is not used.
-        template <class Self, class Fields> static void fields(Self& r, Fields& f)
-        {
-            f.narrow(1, r._code);
-            f.boolean(3, r._flag);
-        }
-    };
+    // Key 2 is not used.
+    template <class Self, class Fields> static void fields(Self& r, Fields& f)
+    {
+        f.narrow(1, r._code);
+        f.boolean(3, r._flag);
+    }
+};
 
+// The video codecs of a product, ordered by codec code; a code appears at most once.
+class VideoCodecInfo : public CodecList<VideoCodec, 2> {
+public:
     VideoCodecInfo();
     ~VideoCodecInfo() override;
-
-    // Keeps the entry already present under the same code; false then.
-    bool insert(const Codec& codec);
-
-    std::map<u32, Codec> _codecs;
-
-    // Item 1: an object array of the entries in ascending code order, written even when empty.
-    // Reading needs item 1 (the archive's code 5 when absent) and replaces the entries.
-    void writeTo(ZelArchive& archive) const override;
-    void readFrom(ZelArchive& archive) override;
-    // u32 count, then each entry's stream form in ascending code order.
-    void writeTo(ZelStream& stream) const override;
-    void readFrom(ZelStream& stream) override;
 };
 
 } // namespace Tavo::ZelProductInfoCaps
