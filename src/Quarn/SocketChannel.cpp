@@ -62,6 +62,23 @@ template <class Call> i32 retryInterrupted(Call call)
     }
 }
 
+// Fills an unset address from the socket through query (its own name or its peer's); it stays
+// unset when the socket has no IPv4 address to give.
+const SocketAddress& askOnce(SocketAddress& address, i32 descriptor, void (*query)(i32, sockaddr_in&))
+{
+    if (address.isUnset()) {
+        try {
+            sockaddr_in found {};
+            query(descriptor, found);
+            if (found.sin_family == AF_INET)
+                address.setFromSockaddr(found);
+        } catch (const SocketException&) {
+            address.clear();
+        }
+    }
+    return address;
+}
+
 // Which way bytes go between a packet and the socket. A read adds what came in to the packet's
 // content; a write only moves its position past what went out.
 enum class Transfer : bool { Into, From };
@@ -72,6 +89,20 @@ void moveOn(Packet& packet, Transfer direction, u32 position, u32 count)
         packet.advance(count);
     else
         packet.seek(position + count);
+}
+
+// One plain read or write (call) over the transferable bytes of packet.
+template <class Call> i32 packetTransfer(Packet& packet, Transfer direction, Call call)
+{
+    if (packet.buffer() == nullptr) {
+        SocketApiWrapper::setLastError(SocketError::BadAddress);
+        return -1;
+    }
+    u32 position = packet.position();
+    i32 n = call(packet.buffer() + position, transferableBytes(packet));
+    if (n > 0)
+        moveOn(packet, direction, position, static_cast<u32>(n));
+    return n;
 }
 
 // One TLS read or write over the transferable bytes of packet. -1 unless the session is
@@ -249,58 +280,24 @@ void SocketChannel::updateAddresses(const sockaddr_in& peer)
 
 const SocketAddress& SocketChannel::localAddress()
 {
-    if (_local.isUnset()) {
-        try {
-            sockaddr_in address {};
-            SocketApiWrapper::getSocketName(descriptor(), address);
-            if (address.sin_family == AF_INET)
-                _local.setFromSockaddr(address);
-        } catch (const SocketException&) {
-            _local.clear();
-        }
-    }
-    return _local;
+    return askOnce(_local, descriptor(), &SocketApiWrapper::getSocketName);
 }
 
 const SocketAddress& SocketChannel::remoteAddress()
 {
-    if (_remote.isUnset()) {
-        try {
-            sockaddr_in address {};
-            SocketApiWrapper::getPeerName(descriptor(), address);
-            if (address.sin_family == AF_INET)
-                _remote.setFromSockaddr(address);
-        } catch (const SocketException&) {
-            _remote.clear();
-        }
-    }
-    return _remote;
+    return askOnce(_remote, descriptor(), &SocketApiWrapper::getPeerName);
 }
 
 i32 SocketChannel::readInto(Packet& packet)
 {
-    if (packet.buffer() == nullptr) {
-        SocketApiWrapper::setLastError(SocketError::BadAddress);
-        return -1;
-    }
-    u32 position = packet.position();
-    i32 n = read(descriptor(), packet.buffer() + position, transferableBytes(packet));
-    if (n > 0)
-        moveOn(packet, Transfer::Into, position, static_cast<u32>(n));
-    return n;
+    return packetTransfer(
+        packet, Transfer::Into, [&](u8* bytes, u32 count) { return read(descriptor(), bytes, count); });
 }
 
 i32 SocketChannel::writeFrom(Packet& packet)
 {
-    if (packet.buffer() == nullptr) {
-        SocketApiWrapper::setLastError(SocketError::BadAddress);
-        return -1;
-    }
-    u32 position = packet.position();
-    i32 n = write(descriptor(), packet.buffer() + position, transferableBytes(packet));
-    if (n > 0)
-        moveOn(packet, Transfer::From, position, static_cast<u32>(n));
-    return n;
+    return packetTransfer(
+        packet, Transfer::From, [&](u8* bytes, u32 count) { return write(descriptor(), bytes, count); });
 }
 
 bool SocketChannel::createClientSsl()

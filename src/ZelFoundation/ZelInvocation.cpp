@@ -2,6 +2,7 @@
 
 #include "ZelFoundation/ZelException.h"
 
+#include <type_traits>
 #include <vector>
 
 namespace Tavo {
@@ -9,6 +10,17 @@ namespace Tavo {
 namespace {
 
 constexpr u32 argumentCapacity = 32;
+
+// A number argument's text: read with the archive's reader for its type, a float shown as a
+// double.
+template <class T>
+ZelString numberText(ZelArchive& archive, u8 key, bool (ZelArchive::*read)(u8, T&), const char16_t* format)
+{
+    using Shown = std::conditional_t<std::is_floating_point_v<T>, double, T>;
+    T v = 0;
+    (archive.*read)(key, v);
+    return ZelString::formatted(format, static_cast<Shown>(v));
+}
 
 // One argument's text, by its item type.
 ZelString argumentText(ZelArchive& archive, u8 key, u8 type)
@@ -21,56 +33,26 @@ ZelString argumentText(ZelArchive& archive, u8 key, u8 type)
         archive.readBool(key, v);
         return ZelString(v ? u"true" : u"false");
     }
-    case ZelArchive::INT8: {
-        i8 v = 0;
-        archive.readInt8(key, v);
-        return ZelString::formatted(u"%d", v);
-    }
-    case ZelArchive::INT16: {
-        i16 v = 0;
-        archive.readInt16(key, v);
-        return ZelString::formatted(u"%d", v);
-    }
-    case ZelArchive::INT32: {
-        i32 v = 0;
-        archive.readInt32(key, v);
-        return ZelString::formatted(u"%d", v);
-    }
-    case ZelArchive::UINT8: {
-        u8 v = 0;
-        archive.readUInt8(key, v);
-        return ZelString::formatted(u"%u", v);
-    }
-    case ZelArchive::UINT16: {
-        u16 v = 0;
-        archive.readUInt16(key, v);
-        return ZelString::formatted(u"%u", v);
-    }
-    case ZelArchive::UINT32: {
-        u32 v = 0;
-        archive.readUInt32(key, v);
-        return ZelString::formatted(u"%u", v);
-    }
-    case ZelArchive::INT64: {
-        i64 v = 0;
-        archive.readInt64(key, v);
-        return ZelString::formatted(u"%lld", v);
-    }
-    case ZelArchive::UINT64: {
-        u64 v = 0;
-        archive.readUInt64(key, v);
-        return ZelString::formatted(u"%llu", v);
-    }
-    case ZelArchive::FLOAT32: {
-        float v = 0;
-        archive.readFloat32(key, v);
-        return ZelString::formatted(u"%g", static_cast<double>(v));
-    }
-    case ZelArchive::FLOAT64: {
-        double v = 0;
-        archive.readFloat64(key, v);
-        return ZelString::formatted(u"%g", v);
-    }
+    case ZelArchive::INT8:
+        return numberText(archive, key, &ZelArchive::readInt8, u"%d");
+    case ZelArchive::INT16:
+        return numberText(archive, key, &ZelArchive::readInt16, u"%d");
+    case ZelArchive::INT32:
+        return numberText(archive, key, &ZelArchive::readInt32, u"%d");
+    case ZelArchive::UINT8:
+        return numberText(archive, key, &ZelArchive::readUInt8, u"%u");
+    case ZelArchive::UINT16:
+        return numberText(archive, key, &ZelArchive::readUInt16, u"%u");
+    case ZelArchive::UINT32:
+        return numberText(archive, key, &ZelArchive::readUInt32, u"%u");
+    case ZelArchive::INT64:
+        return numberText(archive, key, &ZelArchive::readInt64, u"%lld");
+    case ZelArchive::UINT64:
+        return numberText(archive, key, &ZelArchive::readUInt64, u"%llu");
+    case ZelArchive::FLOAT32:
+        return numberText(archive, key, &ZelArchive::readFloat32, u"%g");
+    case ZelArchive::FLOAT64:
+        return numberText(archive, key, &ZelArchive::readFloat64, u"%g");
     case ZelArchive::BINARY:
         return ZelString(u"[binary]");
     default:
