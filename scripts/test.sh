@@ -55,9 +55,7 @@ echo "== tests: crash reports without sanitizers"
 build/plain/tests/ZelCrashReportTest
 
 echo "== tests: thread sanitizer"
-if [ -n "$(ls build/tsan/tests 2>/dev/null | grep -v -E 'CMake|cmake|Makefile|\.ninja|CTest' || true)" ]; then
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir build/tsan --output-on-failure -j "$jobs" --no-tests=ignore
-fi
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir build/tsan --output-on-failure -j "$jobs" --no-tests=ignore
 
 echo "== tests: sanitizers (address, undefined)"
 ctest --test-dir build/asan --output-on-failure -j "$jobs"

@@ -177,10 +177,6 @@ void ZelFrame::readFrom(ZelArchive& archive)
         if (stored.size() != next._index._size)
             refuse(u"ZelFrame::readFrom()");
     }
-    if (!stored.empty())
-        next.takeBytes(stored.data(), next._index._size);
-    else
-        next.clearData();
     if (next._index._flags & FLAG_EXTRA) {
         std::vector<u8> extra;
         if (readBoundedArray(archive, 15, extra)) {
@@ -191,6 +187,12 @@ void ZelFrame::readFrom(ZelArchive& archive)
     } else {
         next._extra.fill(0);
     }
+    // Last, since a read buffer is shared with the caller: nothing may reach it before every
+    // item has been accepted.
+    if (!stored.empty())
+        next.takeBytes(stored.data(), next._index._size);
+    else
+        next.clearData();
     *this = std::move(next);
 }
 
@@ -224,18 +226,21 @@ void ZelFrame::readFrom(ZelStream& stream)
         next._text.readFrom(stream);
     }
     const u32 size = next._index._size;
+    std::vector<u8> bytes;
     if (size > 0) {
         requireRemaining(stream, size);
-        std::vector<u8> bytes(size);
+        bytes.resize(size);
         stream.readBytes(bytes.data(), size);
-        next.takeBytes(bytes.data(), size);
-    } else {
-        next.clearData();
     }
     if (next._index._flags & FLAG_EXTRA)
         stream.readBytes(next._extra.data(), EXTRA_SIZE);
     else
         next._extra.fill(0);
+    // As for the archive form: the read buffer is reached only once the whole frame is read.
+    if (size > 0)
+        next.takeBytes(bytes.data(), size);
+    else
+        next.clearData();
     *this = std::move(next);
 }
 

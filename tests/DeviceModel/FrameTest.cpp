@@ -249,6 +249,29 @@ TEST(Frame, ReadBufferTakesTheBytesUpToItsCapacity)
     EXPECT_EQ(frameBytes(f), range(8, 1));
 }
 
+TEST(Frame, RefusedReadLeavesTheReadBufferAlone)
+{
+    // The frame bytes are sound; what follows them is not, in either form.
+    std::shared_ptr<u8[]> buffer(new u8[8]());
+    ZelFrame f;
+    f.setReadBuffer(buffer, 8);
+    ArchiveReader reader(archiveWith(1, Items([](ZelArchive& a) {
+        indexItems(a, 2, 4, 0x10);
+        a.writeUInt8Array(14, hex("AA BB CC DD").data(), 4);
+        a.writeUInt8Array(15, range(31).data(), 31);
+    })));
+    EXPECT_THROW(reader.archive().readObject(1, f), ZelException);
+    EXPECT_EQ(Bytes(buffer.get(), buffer.get() + 8), Bytes(8, 0));
+
+    Bytes cut = hex("FF FF FF FF 7D 9F 41 03 00 00 00 00 7D 9F 41 03 04 00 00 00 00 00 00 00"
+                    " FF FF 02 10 00 00 00 00  AA BB CC DD");
+    cut.resize(cut.size() + 31); // one byte short of the extra block
+    ByteStream in(cut);
+    EXPECT_THROW(f.readFrom(in.stream()), ZelRangeException);
+    EXPECT_EQ(Bytes(buffer.get(), buffer.get() + 8), Bytes(8, 0));
+    EXPECT_EQ(f.data(), buffer.get());
+}
+
 TEST(Frame, HostileArchivesAreRefusedAndLeaveTheFrame)
 {
     struct Case {

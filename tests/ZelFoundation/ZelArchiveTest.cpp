@@ -978,3 +978,68 @@ TEST(ArchiveForms, MemoryStreamFromPeerBytesAllocatesOnlyWhatIsThere)
         EXPECT_EQ(target.capacity(), 16u);
     }
 }
+
+// The archive remembers each entered container's keys and last child. Those memories must
+// follow the stream through re-entering a container after writes below it, using the same
+// level for a sibling, appending after a container whose children came later, and rewrites.
+TEST_F(ArchiveTest, ContainerMemoryFollowsNestedWritesAndReentry)
+{
+    ar.writeObject(1, Items([](ZelArchive& a) {
+        a.writeUInt8(1, 10);
+        a.writeObject(2, Items([](ZelArchive& b) { b.writeUInt8(1, 20); }));
+    }));
+    ar.writeObject(3, Items([](ZelArchive& a) { a.writeUInt8(7, 30); }));
+    u8 v = 0;
+    EXPECT_FALSE(ar.readUInt8(7, v)); // container 3's key is not the root's
+
+    ar.pathInto(1);
+    ar.writeUInt8(3, 11); // after container 2, whose children were appended after it
+    ar.pathInto(2);
+    ar.writeUInt8(2, 21);
+    ar.pathOut();
+    ar.writeUInt8(4, 12);
+    ar.pathOut();
+
+    ar.pathInto(3); // the level container 1 used, now for its sibling
+    EXPECT_FALSE(ar.readUInt8(3, v));
+    EXPECT_FALSE(ar.readUInt8(1, v));
+    ar.writeUInt8(8, 31);
+    ar.pathOut();
+    ar.writeUInt8(9, 40);
+    ar.writeObject(1, Items([](ZelArchive& a) { a.writeUInt8(1, 15); })); // in place
+
+    ar.pathInto(1);
+    ar.pathInto(2);
+    EXPECT_TRUE(ar.readUInt8(2, v));
+    EXPECT_EQ(v, 21);
+    ar.pathOut();
+    EXPECT_TRUE(ar.readUInt8(4, v));
+    EXPECT_EQ(v, 12);
+    ar.pathOut();
+
+    // Header 30, three containers of 10, eight one-byte items of 11: nothing written twice.
+    EXPECT_EQ(stream.size(), 148u);
+    const ZelString expected(u"{\n"
+                             u"  [1:PATH]\n"
+                             u"    [1:UINT8]=15\n"
+                             u"    [2:PATH]\n"
+                             u"      [1:UINT8]=20\n"
+                             u"      [2:UINT8]=21\n"
+                             u"    [3:UINT8]=11\n"
+                             u"    [4:UINT8]=12\n"
+                             u"  [3:PATH]\n"
+                             u"    [7:UINT8]=30\n"
+                             u"    [8:UINT8]=31\n"
+                             u"  [9:UINT8]=40\n"
+                             u"}");
+    EXPECT_EQ(ar.toString(), expected);
+
+    // A fresh archive over the same bytes, with no memories of its own, reads the same.
+    stream.seek(0);
+    ZelArchive fresh;
+    fresh.attach(stream, false);
+    EXPECT_EQ(fresh.toString(), expected);
+    fresh.pathInto(3);
+    EXPECT_TRUE(fresh.readUInt8(8, v));
+    EXPECT_EQ(v, 31);
+}

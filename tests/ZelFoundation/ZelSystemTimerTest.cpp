@@ -123,57 +123,101 @@ TEST(ZelSystemTimerTest, OutOfRangeIndexes)
     EXPECT_FALSE(timer.start(0xFFFFFFFFu, 10, false));
 }
 
+// Waits, within the bound, until a cancel clears the flag of the running callback.
+void holdUntilCancelled(std::atomic<bool>* active)
+{
+    const auto end = Clock::now() + bound;
+    while (active->load() && Clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+}
+
 TEST(ZelSystemTimerTest, StartingAnArmedSlotMovesItsDeadline)
 {
+    // Slot 1's first callback holds the queue's thread, so slot 0 cannot fire before it is moved,
+    // however slowly this thread runs.
     Owner owner;
+    Flag entered;
+    Flag release;
+    owner.inside = [&](u32 slot, std::atomic<bool>*) {
+        if (slot == 1 && !entered.isSet()) {
+            entered.set();
+            release.wait();
+        }
+    };
     ZelSystemTimer<Owner> timer;
-    ASSERT_TRUE(timer.init(&owner, &Owner::callback, 1));
-    ASSERT_TRUE(timer.start(0, 50, false));
+    ASSERT_TRUE(timer.init(&owner, &Owner::callback, 2));
+    ASSERT_TRUE(timer.start(1, 0, false));
+    entered.wait();
+    ASSERT_TRUE(timer.start(0, 0, false));
     const auto moved = Clock::now();
     ASSERT_TRUE(timer.start(0, 400, false));
-    ASSERT_TRUE(owner.waitForCalls(1));
-    EXPECT_GE(owner.calls()[0].at - moved, 400ms);
+    release.set();
+    // A second timer armed beside the first would fire at once and be the second call.
+    ASSERT_TRUE(owner.waitForCalls(2));
+    EXPECT_EQ(owner.calls()[1].slot, 0u);
+    EXPECT_GE(owner.calls()[1].at - moved, 400ms);
 
     // And earlier: an hour becomes at once.
     ASSERT_TRUE(timer.start(0, 3600000, false));
     ASSERT_TRUE(timer.start(0, 0, false));
-    ASSERT_TRUE(owner.waitForCalls(2));
-    EXPECT_EQ(owner.calls().size(), 2u);
+    ASSERT_TRUE(owner.waitForCalls(3));
+    EXPECT_EQ(owner.calls().size(), 3u);
 }
 
 TEST(ZelSystemTimerTest, CancelledSlotNeverCalls)
 {
+    // Slot 2's first callback holds the queue's thread until slot 2 itself is cancelled: slots 0
+    // and 1 fall due meanwhile, and only their cancellation keeps them from firing.
     Owner owner;
-    Owner witness;
+    Flag entered;
+    owner.inside = [&](u32 slot, std::atomic<bool>* active) {
+        if (slot == 2 && !entered.isSet()) {
+            entered.set();
+            holdUntilCancelled(active);
+        }
+    };
     ZelSystemTimer<Owner> timer;
-    ASSERT_TRUE(timer.init(&owner, &Owner::callback, 2));
-    ZelSystemTimer<Owner> later;
-    ASSERT_TRUE(later.init(&witness, &Owner::callback, 1));
-    ASSERT_TRUE(timer.start(0, 100, false));
-    ASSERT_TRUE(timer.start(1, 100, false));
+    ASSERT_TRUE(timer.init(&owner, &Owner::callback, 3));
+    ASSERT_TRUE(timer.start(2, 0, false));
+    entered.wait();
+    ASSERT_TRUE(timer.start(0, 0, false));
+    ASSERT_TRUE(timer.start(1, 0, true));
     EXPECT_TRUE(timer.cancel(0, false));
+    // Slot 1 by the number it was armed with, then slot 2, waiting for its callback.
     timer.cancelAll(true);
-    // A timer armed later than the cancelled ones fires: by then they would have too.
-    ASSERT_TRUE(later.start(0, 300, false));
-    ASSERT_TRUE(witness.waitForCalls(1));
-    EXPECT_TRUE(owner.calls().empty());
+    EXPECT_EQ(owner.calls().size(), 1u);
+    // Slots 0 and 1 fell due before this arming: had they survived, they would fire first.
+    ASSERT_TRUE(timer.start(2, 0, false));
+    ASSERT_TRUE(owner.waitForCalls(2));
+    const auto calls = owner.calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].slot, 2u);
+    EXPECT_EQ(calls[1].slot, 2u);
 }
 
 TEST(ZelSystemTimerTest, DestroyingWithArmedSlotsNeverCalls)
 {
+    // As above, slot 2 holds the queue's thread until the destructor cancels it.
     Owner owner;
-    Owner witness;
-    ZelSystemTimer<Owner> later;
-    ASSERT_TRUE(later.init(&witness, &Owner::callback, 1));
+    Flag entered;
+    owner.inside = [&](u32 slot, std::atomic<bool>* active) {
+        if (slot == 2) {
+            entered.set();
+            holdUntilCancelled(active);
+        }
+    };
     {
         ZelSystemTimer<Owner> timer;
         ASSERT_TRUE(timer.init(&owner, &Owner::callback, 3));
-        ASSERT_TRUE(timer.start(0, 50, false));
-        ASSERT_TRUE(timer.start(2, 100, true));
+        ASSERT_TRUE(timer.start(2, 0, false));
+        entered.wait();
+        ASSERT_TRUE(timer.start(0, 0, false));
+        ASSERT_TRUE(timer.start(1, 0, true));
     }
-    ASSERT_TRUE(later.start(0, 300, false));
-    ASSERT_TRUE(witness.waitForCalls(1));
-    EXPECT_TRUE(owner.calls().empty());
+    // The destructor waited for slot 2's callback, and slots 0 and 1 never fired.
+    const auto calls = owner.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].slot, 2u);
 }
 
 TEST(ZelSystemTimerTest, CancelWithWaitReturnsAfterTheRunningCallback)
@@ -283,7 +327,8 @@ TEST(ZelSystemTimerTest, ManySlotsFireInDeadlineOrder)
     Owner owner;
     ZelSystemTimer<Owner> timer;
     ASSERT_TRUE(timer.init(&owner, &Owner::callback, 5));
-    const u32 due[] = {120, 40, 160, 0, 80};
+    // Deadlines 200 ms apart: arming them all may take that long before the order could change.
+    const u32 due[] = {600, 200, 800, 0, 400};
     for (u32 i = 0; i < 5; ++i)
         ASSERT_TRUE(timer.start(i, due[i], false));
     ASSERT_TRUE(owner.waitForCalls(5));
