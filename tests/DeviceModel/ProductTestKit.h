@@ -4,33 +4,18 @@
 #include "ZelFoundation/ZelArchive.h"
 #include "ZelFoundation/ZelMemoryStream.h"
 #include "ZelFoundation/ZelString.h"
+#include "support/ByteVectors.h"
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace Tavo::Testing {
 
-using Bytes = std::vector<u8>;
-
-// "02 00 0A" -> {2, 0, 10}
-inline Bytes hex(const std::string& text)
-{
-    Bytes bytes;
-    std::istringstream in(text);
-    std::string token;
-    while (in >> token)
-        bytes.push_back(static_cast<u8>(std::strtoul(token.c_str(), nullptr, 16)));
-    return bytes;
-}
-
-inline Bytes contents(const ZelMemoryStream& stream)
-{
-    return Bytes(stream.buffer(), stream.buffer() + stream.size());
-}
+using KestromTest::Bytes;
+using KestromTest::contents;
+using KestromTest::hex;
 
 // The stream form of an object.
 inline Bytes streamForm(const ZelObject& object)

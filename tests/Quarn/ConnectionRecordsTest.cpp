@@ -12,6 +12,7 @@
 #include "ZelFoundation/ZelArchive.h"
 #include "ZelFoundation/ZelMemoryStream.h"
 #include "ZelFoundation/ZelRangeException.h"
+#include "support/ByteVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -24,33 +25,12 @@ using namespace Tavo;
 
 namespace {
 
-using Bytes = std::vector<u8>;
-
-Bytes le16(u16 v)
-{
-    return {u8(v), u8(v >> 8)};
-}
-Bytes le32(u32 v)
-{
-    return {u8(v), u8(v >> 8), u8(v >> 16), u8(v >> 24)};
-}
+using namespace KestromTest;
 
 Bytes operator+(Bytes a, const Bytes& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-// Item header: key, type, next, size (little endian).
-Bytes itemHeader(u8 key, u8 type, u32 next, u32 size)
-{
-    return Bytes {key, type} + le32(next) + le32(size);
-}
-
-// Archive header with the root's first child position.
-Bytes archiveHeader(u32 firstChild)
-{
-    return le32(0x63569147) + Bytes {1} + Bytes(15, 0) + itemHeader(0, 0, 0, firstChild);
 }
 
 // A minimal writer of the archive format for peer input: items are appended in order and
@@ -65,11 +45,11 @@ public:
 
     void value(u8 key, u8 type, const Bytes& data)
     {
-        link(append(itemHeader(key, type, 0, static_cast<u32>(data.size())) + data));
+        link(append(archiveItem(key, type, 0, static_cast<u32>(data.size())) + data));
     }
     void open(u8 key)
     {
-        const u32 at = append(itemHeader(key, 0, 0, 0));
+        const u32 at = append(archiveItem(key, 0, 0, 0));
         link(at);
         _open.push_back(at);
     }
@@ -147,10 +127,10 @@ template <class T> void readInto(T& object, Bytes bytes)
 //   40 UINT32 1 = 6 (next 54); 54 BINARY 2, 6 bytes
 //   70 INT32 2 = -2 (next 84)
 //   84 PATH 3 -> first child 94; 94 UINT32 1 = 9 (next 108); 108 BINARY 2, 18 bytes
-const Bytes serverInfoBytes = archiveHeader(30) + itemHeader(1, 0, 70, 40) + itemHeader(1, 7, 54, 4) + le32(6)
-    + itemHeader(2, 12, 0, 6) + Bytes {1, 2, 3, 4, 5, 6} + itemHeader(2, 6, 84, 4) + le32(0xFFFFFFFE)
-    + itemHeader(3, 0, 0, 94) + itemHeader(1, 7, 108, 4) + le32(9) + itemHeader(2, 12, 0, 18)
-    + Bytes {'A', 0, 'B', 0} + Bytes(14, 0);
+const Bytes serverInfoBytes = archiveHeader(30) + archiveItem(1, 0, 70, 40) + archiveItem(1, 7, 54, 4)
+    + le32(6) + archiveItem(2, 12, 0, 6) + Bytes {1, 2, 3, 4, 5, 6} + archiveItem(2, 6, 84, 4)
+    + le32(0xFFFFFFFE) + archiveItem(3, 0, 0, 94) + archiveItem(1, 7, 108, 4) + le32(9)
+    + archiveItem(2, 12, 0, 18) + Bytes {'A', 0, 'B', 0} + Bytes(14, 0);
 
 TEST(ServerNetworkInfoTest, ArchiveFormMatchesTheLayoutByHand)
 {
@@ -513,8 +493,8 @@ TEST(NatInfoTest, StreamAndArchiveForms)
     EXPECT_EQ(back.portMapping(), 4);
 
     // 30 UINT32 1 = 256 (next 44); 44 UINT8 2 = 2 (next 55); 55 UINT8 3 = 4
-    const Bytes expected = archiveHeader(30) + itemHeader(1, 7, 44, 4) + le32(256) + itemHeader(2, 3, 55, 1)
-        + Bytes {2} + itemHeader(3, 3, 0, 1) + Bytes {4};
+    const Bytes expected = archiveHeader(30) + archiveItem(1, 7, 44, 4) + le32(256) + archiveItem(2, 3, 55, 1)
+        + Bytes {2} + archiveItem(3, 3, 0, 1) + Bytes {4};
     EXPECT_EQ(written(nat), expected);
     ZelNatInfo fromArchive;
     fromArchive.setVersion(1);

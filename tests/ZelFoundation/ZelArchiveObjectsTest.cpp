@@ -2,6 +2,7 @@
 #include "ZelFoundation/ZelException.h"
 #include "ZelFoundation/ZelMemoryStream.h"
 #include "ZelFoundation/ZelRangeException.h"
+#include "support/ByteVectors.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,44 +15,9 @@
 #include <vector>
 
 using namespace Tavo;
-using Bytes = std::vector<u8>;
+using namespace KestromTest;
 
 namespace {
-
-Bytes le32(u32 v)
-{
-    return {u8(v), u8(v >> 8), u8(v >> 16), u8(v >> 24)};
-}
-
-Bytes item(u8 key, u8 type, u32 next, u32 size)
-{
-    Bytes b {key, type};
-    for (u8 x : le32(next))
-        b.push_back(x);
-    for (u8 x : le32(size))
-        b.push_back(x);
-    return b;
-}
-
-Bytes cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes fileHeader()
-{
-    Bytes b {0x47, 0x91, 0x56, 0x63, 0x01};
-    b.resize(20, 0);
-    return b;
-}
-
-Bytes contents(const ZelMemoryStream& s)
-{
-    return Bytes(s.buffer(), s.buffer() + s.size());
-}
 
 class Item : public ZelObject {
 public:
@@ -159,7 +125,8 @@ TEST_F(ObjectsTest, EmptyAndOneElementBytes)
     std::vector<Item> none;
     ar.writeObjects(4, none.begin(), none.end());
     EXPECT_EQ(contents(stream),
-        cat({fileHeader(), item(0, 0, 0, 30), item(4, 0, 0, 40), item(1, 7, 0, 4), le32(0)}));
+        cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(4, 0, 0, 40), archiveItem(1, 7, 0, 4),
+            le32(0)}));
     EXPECT_EQ(ar.readArrayCount(4), 0u);
     Item out[1] = {Item(77)};
     EXPECT_TRUE(ar.readObjects(4, out, 0, 0));
@@ -171,8 +138,8 @@ TEST_F(ObjectsTest, EmptyAndOneElementBytes)
     std::vector<Item> one {Item(9)};
     a.writeObjects(4, one.begin(), one.end());
     EXPECT_EQ(contents(s),
-        cat({fileHeader(), item(0, 0, 0, 30), item(4, 0, 0, 40), item(1, 7, 54, 4), le32(1),
-            item(2, 0, 0, 64), item(1, 7, 0, 4), le32(9)}));
+        cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(4, 0, 0, 40),
+            archiveItem(1, 7, 54, 4), le32(1), archiveItem(2, 0, 0, 64), archiveItem(1, 7, 0, 4), le32(9)}));
 }
 
 TEST_F(ObjectsTest, UpTo254ElementsStandDirectlyUnderKeys2To255)
@@ -325,7 +292,7 @@ TEST_F(ObjectsTest, GroupedRewriteLeavesOneEmptyGroupPerGroup)
     ar.writeObjects(3, second.begin(), second.end());
     EXPECT_EQ(stream.size(), size + 3 * 10);
     EXPECT_EQ(Bytes(stream.buffer() + size, stream.buffer() + size + 30),
-        cat({item(2, 0, size + 10, 0), item(3, 0, size + 20, 0), item(4, 0, 0, 0)}));
+        cat({archiveItem(2, 0, size + 10, 0), archiveItem(3, 0, size + 20, 0), archiveItem(4, 0, 0, 0)}));
     std::vector<Item> out(600);
     EXPECT_TRUE(ar.readObjects(3, out.data(), 0, 0));
     EXPECT_EQ(out[0].value, 7000u);
@@ -381,25 +348,26 @@ TEST(ArchiveObjectsHostile, CountsAndMissingPieces)
     // Count above what the layout can hold, and above what the bytes can hold.
     for (u32 count : {64771u, 0xFFFFFFFFu, 5u}) {
         SCOPED_TRACE(count);
-        Received r(cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 0, 40), item(1, 7, 0, 4), le32(count)}));
+        Received r(cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 0, 40),
+            archiveItem(1, 7, 0, 4), le32(count)}));
         EXPECT_EQ(codeThrown([&] { r.ar.readObjects(1, out, 0, 1); }, "ZelArchive::readObjects"), 8);
         EXPECT_EQ(codeThrown([&] { r.ar.readArrayCount(1); }, "readArrayCount"), 8);
     }
 
-    Received noCount(cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 0, 0)}));
+    Received noCount(cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 0, 0)}));
     EXPECT_EQ(codeThrown([&] { noCount.ar.readObjects(1, out, 0, 0); }, "ZelArchive::readObjects"), 5);
 
     // Flat array of 3 with only element 1 present: the others are left as they were.
-    Received sparse(cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 0, 40), item(1, 7, 54, 4), le32(3),
-        item(3, 0, 0, 64), item(1, 7, 0, 4), le32(42)}));
+    Received sparse(cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 0, 40),
+        archiveItem(1, 7, 54, 4), le32(3), archiveItem(3, 0, 0, 64), archiveItem(1, 7, 0, 4), le32(42)}));
     EXPECT_TRUE(sparse.ar.readObjects(1, out, 0, 0));
     EXPECT_EQ(out[0].value, 1u);
     EXPECT_EQ(out[1].value, 42u);
     EXPECT_EQ(out[2].value, 1u);
 
     // A grouped count whose groups are missing (padding makes the count plausible).
-    Received noGroups(cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 0, 40), item(1, 7, 54, 4), le32(300),
-        item(9, 12, 0, 3000), Bytes(3000, 0)}));
+    Received noGroups(cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 0, 40),
+        archiveItem(1, 7, 54, 4), le32(300), archiveItem(9, 12, 0, 3000), Bytes(3000, 0)}));
     EXPECT_EQ(codeThrown([&] { noGroups.ar.readObjects(1, out, 0, 3); }, "ZelArchive::pathInto"), 4);
 }
 
@@ -408,8 +376,9 @@ TEST_F(ObjectsTest, TextElements)
     std::vector<ZelString> texts {ZelString(u"a")};
     ar.writeObjects(4, texts.begin(), texts.end());
     EXPECT_EQ(contents(stream),
-        cat({fileHeader(), item(0, 0, 0, 30), item(4, 0, 0, 40), item(1, 7, 54, 4), le32(1),
-            item(2, 0, 0, 64), item(1, 5, 76, 2), {1, 0}, item(2, 12, 0, 1), {'a'}}));
+        cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(4, 0, 0, 40),
+            archiveItem(1, 7, 54, 4), le32(1), archiveItem(2, 0, 0, 64), archiveItem(1, 5, 76, 2), {1, 0},
+            archiveItem(2, 12, 0, 1), {'a'}}));
     std::vector<ZelString> back(ar.readArrayCount(4));
     ASSERT_EQ(back.size(), 1u);
     EXPECT_TRUE(ar.readObjects(4, back.data(), 0, 0));

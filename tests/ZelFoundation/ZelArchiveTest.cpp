@@ -2,6 +2,7 @@
 #include "ZelFoundation/ZelException.h"
 #include "ZelFoundation/ZelMemoryStream.h"
 #include "ZelFoundation/ZelRangeException.h"
+#include "support/ByteVectors.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,51 +15,9 @@
 #include <vector>
 
 using namespace Tavo;
-using Bytes = std::vector<u8>;
+using namespace KestromTest;
 
 namespace {
-
-// Layout helpers, little-endian as every stream of the system.
-Bytes le16(u16 v)
-{
-    return {u8(v), u8(v >> 8)};
-}
-Bytes le32(u32 v)
-{
-    return {u8(v), u8(v >> 8), u8(v >> 16), u8(v >> 24)};
-}
-
-// Item header: key, type, next, size (or first child for a PATH).
-Bytes item(u8 key, u8 type, u32 next, u32 size)
-{
-    Bytes b {key, type};
-    for (u8 x : le32(next))
-        b.push_back(x);
-    for (u8 x : le32(size))
-        b.push_back(x);
-    return b;
-}
-
-Bytes cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-// Magic, version 1, fifteen reserved zero bytes.
-Bytes fileHeader(u8 version = 1)
-{
-    Bytes b {0x47, 0x91, 0x56, 0x63, version};
-    b.resize(20, 0);
-    return b;
-}
-
-Bytes contents(const ZelMemoryStream& s)
-{
-    return Bytes(s.buffer(), s.buffer() + s.size());
-}
 
 // Runs f and returns the ZelException it throws (fails the test when nothing is thrown).
 ZelException thrown(const std::function<void()>& f)
@@ -180,12 +139,12 @@ TEST_F(ArchiveTest, FirstItemIsLinkedFromRootAndSecondFromFirst)
 {
     ar.writeUInt16(1, 5);
     EXPECT_EQ(contents(stream),
-        cat({fileHeader(), {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1E, 0x00, 0x00, 0x00},
+        cat({archiveFileHeader(), {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1E, 0x00, 0x00, 0x00},
             {0x01, 0x05, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x05, 0x00}}));
 
     ar.writeUInt8(2, 9);
     EXPECT_EQ(contents(stream),
-        cat({fileHeader(), {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1E, 0x00, 0x00, 0x00},
+        cat({archiveFileHeader(), {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1E, 0x00, 0x00, 0x00},
             {0x01, 0x05, 0x2A, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x05, 0x00},
             {0x02, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x09}}));
 }
@@ -277,8 +236,8 @@ TEST_F(ArchiveTest, EachTypedItemHasItsCodeSizeAndBytes)
         a.attach(s, true);
         row.write(a);
         EXPECT_EQ(contents(s),
-            cat({fileHeader(), item(0, 0, 0, 30), item(1, row.type, 0, static_cast<u32>(row.data.size())),
-                row.data}));
+            cat({archiveFileHeader(), archiveItem(0, 0, 0, 30),
+                archiveItem(1, row.type, 0, static_cast<u32>(row.data.size())), row.data}));
         EXPECT_TRUE(row.readsBack(a));
         u8 type = 99;
         u32 size = 99;
@@ -292,9 +251,9 @@ TEST_F(ArchiveTest, EachTypedItemHasItsCodeSizeAndBytes)
 // No writer exists for 64-bit integers and doubles; peers may still send them.
 TEST(ArchiveRead, SixtyFourBitItemsFromBytes)
 {
-    Received r(cat(
-        {fileHeader(), item(0, 0, 0, 30), item(1, 8, 48, 8), {0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
-            item(2, 9, 66, 8), {0, 0, 0, 0, 0, 1, 0, 0}, item(3, 11, 0, 8), {0, 0, 0, 0, 0, 0, 0xD0, 0x3F}}));
+    Received r(cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 8, 48, 8),
+        {0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, archiveItem(2, 9, 66, 8), {0, 0, 0, 0, 0, 1, 0, 0},
+        archiveItem(3, 11, 0, 8), {0, 0, 0, 0, 0, 0, 0xD0, 0x3F}}));
     r.attach();
     i64 s = 0;
     u64 u = 0;
@@ -341,9 +300,9 @@ TEST_F(ArchiveTest, NestedContainersChainWhereTheyWereAppended)
 
     // PATH 4 at 30; its items at 40 (key 1), 52 (key 2), PATH 3 at 66 holding 76 and 88.
     EXPECT_EQ(contents(stream),
-        cat({fileHeader(), item(0, 0, 0, 30), item(4, 0, 0, 40), item(1, 5, 52, 2), le16(1),
-            item(2, 6, 66, 4), le32(7), item(3, 0, 0, 76), item(1, 5, 88, 2), le16(2), item(2, 6, 0, 4),
-            le32(0xFFFFFFFF)}));
+        cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(4, 0, 0, 40),
+            archiveItem(1, 5, 52, 2), le16(1), archiveItem(2, 6, 66, 4), le32(7), archiveItem(3, 0, 0, 76),
+            archiveItem(1, 5, 88, 2), le16(2), archiveItem(2, 6, 0, 4), le32(0xFFFFFFFF)}));
 
     // Rewriting the object changes values only.
     inner.b = 9;
@@ -368,8 +327,8 @@ TEST_F(ArchiveTest, NestedContainersChainWhereTheyWereAppended)
     ar.pathOut(); // at the root: nothing happens
     b = contents(stream);
     EXPECT_EQ(b.size(), 113u);
-    EXPECT_EQ(Bytes(b.begin() + 66, b.begin() + 76), item(3, 0, 102, 76));
-    EXPECT_EQ(Bytes(b.begin() + 102, b.end()), cat({item(5, 3, 0, 1), {1}}));
+    EXPECT_EQ(Bytes(b.begin() + 66, b.begin() + 76), archiveItem(3, 0, 102, 76));
+    EXPECT_EQ(Bytes(b.begin() + 102, b.end()), cat({archiveItem(5, 3, 0, 1), {1}}));
     EXPECT_TRUE(ar.hasItem(4));
 }
 
@@ -378,8 +337,8 @@ TEST_F(ArchiveTest, NumberArrayLayoutAndReads)
     const u16 values[] = {1, 2};
     ar.writeUInt16Array(3, values, 2);
     EXPECT_EQ(contents(stream),
-        cat({fileHeader(), item(0, 0, 0, 30), item(3, 0, 0, 40), item(1, 7, 54, 4), le32(2),
-            item(2, 12, 0, 4), {0x01, 0x00, 0x02, 0x00}}));
+        cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(3, 0, 0, 40),
+            archiveItem(1, 7, 54, 4), le32(2), archiveItem(2, 12, 0, 4), {0x01, 0x00, 0x02, 0x00}}));
     EXPECT_EQ(ar.readArrayDataPosition(3), 64u);
     EXPECT_EQ(ar.readArrayCount(3), 2u);
     u16 out[2] = {};
@@ -472,7 +431,7 @@ TEST(ArchiveAttach, ArchiveAtANonZeroBaseUsesAbsolutePositions)
     a.writeUInt8(1, 4);
     EXPECT_EQ(a.base(), 3u);
     const Bytes b = contents(s);
-    EXPECT_EQ(Bytes(b.begin() + 23, b.end()), cat({item(0, 0, 0, 33), item(1, 3, 0, 1), {4}}));
+    EXPECT_EQ(Bytes(b.begin() + 23, b.end()), cat({archiveItem(0, 0, 0, 33), archiveItem(1, 3, 0, 1), {4}}));
 
     s.seek(3);
     ZelArchive r;
@@ -522,7 +481,7 @@ TEST_F(ArchiveTest, DumpText)
 
 TEST(ArchiveDump, UnknownTypeCodeIsNamedByNumber)
 {
-    Received r(cat({fileHeader(), item(0, 0, 0, 30), item(9, 13, 0, 2), {1, 2}}));
+    Received r(cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(9, 13, 0, 2), {1, 2}}));
     r.attach();
     EXPECT_EQ(r.ar.toString(), ZelString(u"{\n  [9:UNKNOWN(13)]\n}"));
 }
@@ -595,21 +554,21 @@ TEST(ArchiveAttach, HeaderChecks)
         Bytes bytes;
         i32 code; // 0 = accepted
     };
-    const Bytes root = item(0, 0, 0, 0);
-    Bytes reserved = fileHeader();
+    const Bytes root = archiveItem(0, 0, 0, 0);
+    Bytes reserved = archiveFileHeader();
     reserved[19] = 1;
-    Bytes magic = fileHeader();
+    Bytes magic = archiveFileHeader();
     magic[0] = 0x48;
-    Bytes truncated = cat({fileHeader(), root});
+    Bytes truncated = cat({archiveFileHeader(), root});
     truncated.pop_back();
     const Case cases[] = {
-        {"version 1", cat({fileHeader(1), root}), 0},
-        {"version 0", cat({fileHeader(0), root}), 0},
-        {"version 2", cat({fileHeader(2), root}), 2},
+        {"version 1", cat({archiveFileHeader(1), root}), 0},
+        {"version 0", cat({archiveFileHeader(0), root}), 0},
+        {"version 2", cat({archiveFileHeader(2), root}), 2},
         {"bad magic", cat({magic, root}), 1},
         {"reserved byte set", cat({reserved, root}), 3},
-        {"root key not 0", cat({fileHeader(), item(1, 0, 0, 0)}), 3},
-        {"root type not PATH", cat({fileHeader(), item(0, 5, 0, 0)}), 3},
+        {"root key not 0", cat({archiveFileHeader(), archiveItem(1, 0, 0, 0)}), 3},
+        {"root type not PATH", cat({archiveFileHeader(), archiveItem(0, 5, 0, 0)}), 3},
         {"truncated header", truncated, 8},
         {"empty", Bytes {}, 8},
     };
@@ -624,7 +583,7 @@ TEST(ArchiveAttach, HeaderChecks)
             EXPECT_FALSE(r.ar.isAttached());
         }
     }
-    Received v0(cat({fileHeader(0), root}));
+    Received v0(cat({archiveFileHeader(0), root}));
     v0.attach();
     EXPECT_EQ(v0.ar.version(), 0);
 }
@@ -638,36 +597,45 @@ TEST(ArchiveHostile, MalformedStructureIsRefused)
         Bytes bytes;
         const char* message;
     };
-    Bytes deep = cat({fileHeader(), item(0, 0, 0, 30)});
+    Bytes deep = cat({archiveFileHeader(), archiveItem(0, 0, 0, 30)});
     for (u32 i = 0; i < 65; ++i) // 65 containers, each the only child of the one before
-        deep = cat({deep, item(1, 0, 0, 30 + 10 * (i + 1))});
-    deep = cat({deep, item(1, 3, 0, 1), {0}});
+        deep = cat({deep, archiveItem(1, 0, 0, 30 + 10 * (i + 1))});
+    deep = cat({deep, archiveItem(1, 3, 0, 1), {0}});
     const Case cases[] = {
-        {"first child past the end", cat({fileHeader(), item(0, 0, 0, 41), item(1, 3, 0, 1), {0}}),
+        {"first child past the end",
+            cat({archiveFileHeader(), archiveItem(0, 0, 0, 41), archiveItem(1, 3, 0, 1), {0}}),
             "ZelArchive::readItem()"},
-        {"first child inside the header", cat({fileHeader(), item(0, 0, 0, 25), item(1, 3, 0, 1), {0}}),
+        {"first child inside the header",
+            cat({archiveFileHeader(), archiveItem(0, 0, 0, 25), archiveItem(1, 3, 0, 1), {0}}),
             "ZelArchive::readItem()"},
         {"next at the top of the range",
-            cat({fileHeader(), item(0, 0, 0, 30), item(1, 3, 0xFFFFFFFF, 1), {0}}), "ZelArchive::readItem()"},
-        {"chain loops to itself", cat({fileHeader(), item(0, 0, 0, 30), item(1, 3, 30, 1), {0}}),
+            cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 3, 0xFFFFFFFF, 1), {0}}),
+            "ZelArchive::readItem()"},
+        {"chain loops to itself",
+            cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 3, 30, 1), {0}}),
             "ZelArchive::readItem()"},
         {"chain loops backwards",
-            cat({fileHeader(), item(0, 0, 0, 30), item(1, 3, 41, 1), {0}, item(2, 3, 30, 1), {0}}),
+            cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 3, 41, 1), {0},
+                archiveItem(2, 3, 30, 1), {0}}),
             "ZelArchive::readItem()"},
-        {"next overlaps its own header", cat({fileHeader(), item(0, 0, 0, 30), item(1, 3, 35, 1), {0}}),
+        {"next overlaps its own header",
+            cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 3, 35, 1), {0}}),
             "ZelArchive::readItem()"},
         {"container loops to its parent",
-            cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 0, 40), item(2, 0, 0, 30)}),
+            cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 0, 40),
+                archiveItem(2, 0, 0, 30)}),
             "ZelArchive::readItem()"},
-        {"data past the end", cat({fileHeader(), item(0, 0, 0, 30), item(1, 7, 0, 4), {0, 0}}),
+        {"data past the end",
+            cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 7, 0, 4), {0, 0}}),
             "ZelArchive::readItem()"},
-        {"data size wraps 32 bits", cat({fileHeader(), item(0, 0, 0, 30), item(1, 12, 0, 0xFFFFFFFA), {0}}),
+        {"data size wraps 32 bits",
+            cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 12, 0, 0xFFFFFFFA), {0}}),
             "ZelArchive::readItem()"},
         {"nesting deeper than 64", deep, "ZelArchive::attach"},
         // Two containers share one child chain: the tree needs more items than the bytes hold.
         {"shared subtree",
-            cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 40, 50), item(2, 0, 0, 50), item(1, 3, 0, 1),
-                {0}}),
+            cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 40, 50),
+                archiveItem(2, 0, 0, 50), archiveItem(1, 3, 0, 1), {0}}),
             "ZelArchive::attach"},
     };
     for (const Case& c : cases) {
@@ -677,10 +645,10 @@ TEST(ArchiveHostile, MalformedStructureIsRefused)
     }
 
     // 64 levels are fine.
-    Bytes ok = cat({fileHeader(), item(0, 0, 0, 30)});
+    Bytes ok = cat({archiveFileHeader(), archiveItem(0, 0, 0, 30)});
     for (u32 i = 0; i < 64; ++i)
-        ok = cat({ok, item(1, 0, 0, 30 + 10 * (i + 1))});
-    ok = cat({ok, item(1, 3, 0, 1), {7}});
+        ok = cat({ok, archiveItem(1, 0, 0, 30 + 10 * (i + 1))});
+    ok = cat({ok, archiveItem(1, 3, 0, 1), {7}});
     Received r(ok);
     r.attach();
     for (u32 i = 0; i < 64; ++i)
@@ -693,12 +661,12 @@ TEST(ArchiveHostile, MalformedStructureIsRefused)
 // Exponential sharing: each level holds two containers that both point at the next level.
 TEST(ArchiveHostile, SharedSubtreesCannotMultiplyWork)
 {
-    Bytes b = cat({fileHeader(), item(0, 0, 0, 30)});
+    Bytes b = cat({archiveFileHeader(), archiveItem(0, 0, 0, 30)});
     const u32 levels = 40;
     for (u32 i = 0; i < levels; ++i) {
         const u32 pos = 30 + 20 * i;
         const u32 child = i + 1 < levels ? pos + 20 : 0;
-        b = cat({b, item(1, 0, pos + 10, child), item(2, 0, 0, child)});
+        b = cat({b, archiveItem(1, 0, pos + 10, child), archiveItem(2, 0, 0, child)});
     }
     Received r(b);
     expectFailure([&] { r.attach(); }, "ZelArchive::attach", 8);
@@ -707,36 +675,38 @@ TEST(ArchiveHostile, SharedSubtreesCannotMultiplyWork)
 TEST(ArchiveHostile, CountsMustBeBackedByBytes)
 {
     // Number array claiming 1000 elements over 2 data bytes.
-    Received numbers(cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 0, 40), item(1, 7, 54, 4), le32(1000),
-        item(2, 12, 0, 2), {1, 2}}));
+    Received numbers(cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 0, 40),
+        archiveItem(1, 7, 54, 4), le32(1000), archiveItem(2, 12, 0, 2), {1, 2}}));
     numbers.attach();
     expectFailure([&] { numbers.ar.readArrayCount(1); }, "readArrayCount", 8);
     u8 out[2];
     expectFailure([&] { numbers.ar.readUInt8Array(1, out, 0, 1); }, "ZelArchive::findItem()", 7);
 
     // Count of 0x40000001 u32 elements: the byte count wraps 32 bits to 4 and must not match.
-    Received wrap(cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 0, 40), item(1, 7, 54, 4),
-        le32(0x40000001), item(2, 12, 0, 4), {1, 2, 3, 4}}));
+    Received wrap(cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 0, 40),
+        archiveItem(1, 7, 54, 4), le32(0x40000001), archiveItem(2, 12, 0, 4), {1, 2, 3, 4}}));
     wrap.attach();
     u32 word;
     expectFailure([&] { wrap.ar.readUInt32Array(1, &word, 0, 1); }, "ZelArchive::findItem()", 7);
 
     // Object array (no data item) claiming more elements than item headers fit.
-    Received objects(cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 0, 40), item(1, 7, 0, 4), le32(100)}));
+    Received objects(cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 0, 40),
+        archiveItem(1, 7, 0, 4), le32(100)}));
     objects.attach();
     expectFailure([&] { objects.ar.readArrayCount(1); }, "readArrayCount", 8);
 
     // Missing pieces of an array.
-    Received noCount(cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 0, 0)}));
+    Received noCount(cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 0, 0)}));
     noCount.attach();
     expectFailure([&] { noCount.ar.readArrayCount(1); }, "readArrayCount", 5);
     expectFailure([&] { noCount.ar.readUInt8Array(1, out, 0, 0); }, "read...Array", 5);
-    Received noData(cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 0, 40), item(1, 7, 0, 4), le32(0)}));
+    Received noData(cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 0, 40),
+        archiveItem(1, 7, 0, 4), le32(0)}));
     noData.attach();
     expectFailure([&] { noData.ar.readUInt8Array(1, out, 0, 0); }, "read...Array", 5);
 
     // A value item is no container.
-    Received value(cat({fileHeader(), item(0, 0, 0, 30), item(1, 7, 0, 4), le32(30)}));
+    Received value(cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 7, 0, 4), le32(30)}));
     value.attach();
     expectFailure([&] { value.ar.pathInto(1); }, "ZelArchive::findItem()", 6);
     Pair p;
@@ -860,8 +830,9 @@ TEST_F(ArchiveTest, TextArchiveForm)
     ar.writeObject(1, ZelString(u"ab"));
     ar.writeObject(2, ZelString());
     EXPECT_EQ(contents(stream),
-        cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 64, 40), item(1, 5, 52, 2), le16(2),
-            item(2, 12, 0, 2), {'a', 'b'}, item(2, 0, 0, 74), item(1, 5, 0, 2), le16(0)}));
+        cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 64, 40),
+            archiveItem(1, 5, 52, 2), le16(2), archiveItem(2, 12, 0, 2), {'a', 'b'}, archiveItem(2, 0, 0, 74),
+            archiveItem(1, 5, 0, 2), le16(0)}));
 
     ZelString text(u"untouched");
     EXPECT_TRUE(ar.readObject(1, text));
@@ -898,18 +869,19 @@ TEST_F(ArchiveTest, TextArchiveForm)
 TEST(ArchiveForms, TextFromPeerBytes)
 {
     ZelString text(u"keep");
-    Received noLength(cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 0, 0)}));
+    Received noLength(cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 0, 0)}));
     noLength.attach();
     expectFailure([&] { noLength.ar.readObject(1, text); }, "ZelString::readFrom()", 5);
-    Received noBytes(cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 0, 40), item(1, 5, 0, 2), le16(3)}));
+    Received noBytes(cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 0, 40),
+        archiveItem(1, 5, 0, 2), le16(3)}));
     noBytes.attach();
     expectFailure([&] { noBytes.ar.readObject(1, text); }, "ZelString::readFrom()", 5);
-    Received shortBytes(cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 0, 40), item(1, 5, 52, 2), le16(3),
-        item(2, 12, 0, 2), {'a', 'b'}}));
+    Received shortBytes(cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 0, 40),
+        archiveItem(1, 5, 52, 2), le16(3), archiveItem(2, 12, 0, 2), {'a', 'b'}}));
     shortBytes.attach();
     expectFailure([&] { shortBytes.ar.readObject(1, text); }, "ZelArchive::findItem()", 7);
-    Received invalid(cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 0, 40), item(1, 5, 52, 2), le16(1),
-        item(2, 12, 0, 1), {0xFF}}));
+    Received invalid(cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 0, 40),
+        archiveItem(1, 5, 52, 2), le16(1), archiveItem(2, 12, 0, 1), {0xFF}}));
     invalid.attach();
     EXPECT_TRUE(invalid.ar.readObject(1, text));
     EXPECT_TRUE(text.isEmpty());
@@ -920,8 +892,9 @@ TEST_F(ArchiveTest, ExceptionArchiveForm)
     ar.writeObject(1, ZelRangeException(u"x", ZelRange {0, 9, 12}));
     // The range record is not part of the form: message object and code only.
     EXPECT_EQ(contents(stream),
-        cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 0, 40), item(1, 0, 73, 50), item(1, 5, 62, 2),
-            le16(1), item(2, 12, 0, 1), {'x'}, item(2, 6, 0, 4), le32(0)}));
+        cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 0, 40),
+            archiveItem(1, 0, 73, 50), archiveItem(1, 5, 62, 2), le16(1), archiveItem(2, 12, 0, 1), {'x'},
+            archiveItem(2, 6, 0, 4), le32(0)}));
     ar.writeObject(2, ZelException(u"ZelArchive::findItem()", 7));
     ZelException back;
     EXPECT_TRUE(ar.readObject(2, back));
@@ -937,9 +910,9 @@ TEST_F(ArchiveTest, MemoryStreamArchiveForm)
     ar.writeObject(2, source);
     ar.writeObject(3, ZelMemoryStream(8, true)); // size 0 still writes its data item
     EXPECT_EQ(contents(stream),
-        cat({fileHeader(), item(0, 0, 0, 30), item(2, 0, 67, 40), item(1, 7, 54, 4), le32(3),
-            item(2, 12, 0, 3), {'a', 'b', 'c'}, item(3, 0, 0, 77), item(1, 7, 91, 4), le32(0),
-            item(2, 12, 0, 0)}));
+        cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(2, 0, 67, 40),
+            archiveItem(1, 7, 54, 4), le32(3), archiveItem(2, 12, 0, 3), {'a', 'b', 'c'},
+            archiveItem(3, 0, 0, 77), archiveItem(1, 7, 91, 4), le32(0), archiveItem(2, 12, 0, 0)}));
 
     ZelMemoryStream back(2, true);
     back.write("zzzz", 4);
@@ -959,14 +932,15 @@ TEST(ArchiveForms, MemoryStreamFromPeerBytesAllocatesOnlyWhatIsThere)
         i32 code;
     };
     const Case cases[] = {
-        {"no size", cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 0, 0)}), "ZelMemoryStream::readFrom()",
-            5},
+        {"no size", cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 0, 0)}),
+            "ZelMemoryStream::readFrom()", 5},
         {"huge size, no data",
-            cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 0, 40), item(1, 7, 0, 4), le32(0xFFFFFFF0)}),
+            cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 0, 40),
+                archiveItem(1, 7, 0, 4), le32(0xFFFFFFF0)}),
             "ZelMemoryStream::readFrom()", 5},
         {"size above the data",
-            cat({fileHeader(), item(0, 0, 0, 30), item(1, 0, 0, 40), item(1, 7, 54, 4), le32(100000),
-                item(2, 12, 0, 3), {1, 2, 3}}),
+            cat({archiveFileHeader(), archiveItem(0, 0, 0, 30), archiveItem(1, 0, 0, 40),
+                archiveItem(1, 7, 54, 4), le32(100000), archiveItem(2, 12, 0, 3), {1, 2, 3}}),
             "ZelArchive::findItem()", 7},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include "ZelFoundation/ZelNotificationCenter.h"
 #include "ZelFoundation/ZelRangeException.h"
 #include "ZelFoundation/ZelThread.h"
+#include "support/ByteVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Bytes = std::vector<u8>;
+using namespace KestromTest;
 
 class Named : public ZelObject {
 public:
@@ -55,19 +56,6 @@ private:
     ZelString _name;
 };
 
-Bytes bytesOf(const ZelMemoryStream& stream)
-{
-    return Bytes(stream.buffer(), stream.buffer() + stream.size());
-}
-
-Bytes cat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
 // A stream over hand-made bytes.
 struct Input {
     explicit Input(Bytes b)
@@ -78,16 +66,6 @@ struct Input {
     Bytes bytes;
     ZelMemoryStream stream;
 };
-
-// The 30-byte header of an archive whose root has its first child at firstChild (0 = empty).
-Bytes archiveHeader(u8 firstChild)
-{
-    Bytes h = {0x47, 0x91, 0x56, 0x63, 0x01};
-    h.resize(20, 0x00);
-    const Bytes root = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, firstChild, 0x00, 0x00, 0x00};
-    h.insert(h.end(), root.begin(), root.end());
-    return h;
-}
 
 // ---- notifications ------------------------------------------------------------------------------
 
@@ -321,7 +299,7 @@ ZelInvocation makeInvocation(const char16_t* target, const char16_t* selector)
 TEST(ZelInvocationTest, NewInvocationHoldsAnEmptyArchive)
 {
     ZelInvocation invocation;
-    EXPECT_EQ(bytesOf(invocation.argumentStream()), archiveHeader(0));
+    EXPECT_EQ(contents(invocation.argumentStream()), archiveHeader(0));
     EXPECT_EQ(invocation.argumentStream().capacity(), 32u);
     EXPECT_TRUE(invocation.argumentStream().isGrowable());
     EXPECT_EQ(invocation.toString(), ZelString(u".()"));
@@ -370,7 +348,7 @@ TEST(ZelInvocationTest, StreamFormBytes)
     invocation.writeTo(static_cast<ZelStream&>(out));
     const Bytes expected
         = cat({{0x01, 0x00, 'T', 0x01, 0x00, 's', 0x1E, 0x00, 0x00, 0x00}, archiveHeader(0)});
-    EXPECT_EQ(bytesOf(out), expected);
+    EXPECT_EQ(contents(out), expected);
 }
 
 // Items of the three types that have readers but no writers, made by hand.
@@ -387,37 +365,30 @@ TEST(ZelInvocationTest, StreamFormReadsWideValues)
     invocation.readFrom(static_cast<ZelStream&>(in.stream));
     EXPECT_EQ(invocation.target(), ZelString(u"T"));
     EXPECT_EQ(invocation.selector(), ZelString(u"s"));
-    EXPECT_EQ(bytesOf(invocation.argumentStream()), arguments);
+    EXPECT_EQ(contents(invocation.argumentStream()), arguments);
     EXPECT_EQ(invocation.toString(), ZelString(u"T.s(-1, 9223372036854775808, 0.25)"));
     i64 first = 0;
     EXPECT_TRUE(invocation.arguments().readInt64(1, first));
     EXPECT_EQ(first, -1);
 }
 
-// Header: key, type, next (absolute), size; a container's size is its first child's position.
-Bytes itemHeader(u8 key, u8 type, u32 next, u32 size)
-{
-    return {key, type, static_cast<u8>(next), static_cast<u8>(next >> 8), 0, 0, static_cast<u8>(size),
-        static_cast<u8>(size >> 8), 0, 0};
-}
-
 TEST(ZelInvocationTest, ArchiveFormBytes)
 {
     const Bytes expected = cat({archiveHeader(30),
         // item 1: the target "T" as a string container
-        itemHeader(1, 0, 63, 40), itemHeader(1, 5, 52, 2), {0x01, 0x00}, itemHeader(2, 12, 0, 1), {'T'},
+        archiveItem(1, 0, 63, 40), archiveItem(1, 5, 52, 2), {0x01, 0x00}, archiveItem(2, 12, 0, 1), {'T'},
         // item 2: the selector "s"
-        itemHeader(2, 0, 96, 73), itemHeader(1, 5, 85, 2), {0x01, 0x00}, itemHeader(2, 12, 0, 1), {'s'},
+        archiveItem(2, 0, 96, 73), archiveItem(1, 5, 85, 2), {0x01, 0x00}, archiveItem(2, 12, 0, 1), {'s'},
         // item 3: the argument bytes, UINT32 size and BINARY bytes (an empty archive)
-        itemHeader(3, 0, 0, 106), itemHeader(1, 7, 120, 4), {0x1E, 0x00, 0x00, 0x00},
-        itemHeader(2, 12, 0, 30), archiveHeader(0)});
+        archiveItem(3, 0, 0, 106), archiveItem(1, 7, 120, 4), {0x1E, 0x00, 0x00, 0x00},
+        archiveItem(2, 12, 0, 30), archiveHeader(0)});
     ASSERT_EQ(expected.size(), 160u);
 
     ZelMemoryStream out(64, true);
     ZelArchive archive;
     archive.attach(out, true);
     makeInvocation(u"T", u"s").writeTo(archive);
-    EXPECT_EQ(bytesOf(out), expected);
+    EXPECT_EQ(contents(out), expected);
 
     Input in(expected);
     ZelArchive reader;
@@ -425,7 +396,7 @@ TEST(ZelInvocationTest, ArchiveFormBytes)
     ZelInvocation back;
     back.readFrom(reader);
     EXPECT_EQ(back.toString(), ZelString(u"T.s()"));
-    EXPECT_EQ(bytesOf(back.argumentStream()), archiveHeader(0));
+    EXPECT_EQ(contents(back.argumentStream()), archiveHeader(0));
 }
 
 TEST(ZelInvocationTest, CopiesAreDeepAndSurviveTheArchiveForm)
@@ -465,7 +436,7 @@ TEST(ZelInvocationTest, CopiesAreDeepAndSurviveTheArchiveForm)
     back.readFrom(archive);
     EXPECT_EQ(back.target(), copy.target());
     EXPECT_EQ(back.selector(), copy.selector());
-    EXPECT_EQ(bytesOf(back.argumentStream()), bytesOf(copy.argumentStream()));
+    EXPECT_EQ(contents(back.argumentStream()), contents(copy.argumentStream()));
     EXPECT_EQ(back.toString(), ZelString(u"Recorder.setChannel(3)"));
 }
 
@@ -511,7 +482,7 @@ TEST(ZelInvocationTest, HostileStreamFormsFailInOrder)
         invocation.arguments().writeInt32(1, 1);
         EXPECT_THROW(invocation.readFrom(static_cast<ZelStream&>(in.stream)), ZelException);
         // Still a working invocation with an empty argument archive.
-        EXPECT_EQ(bytesOf(invocation.argumentStream()), archiveHeader(0));
+        EXPECT_EQ(contents(invocation.argumentStream()), archiveHeader(0));
         invocation.setTarget(u"T");
         invocation.setSelector(u"s");
         invocation.arguments().writeInt32(1, 2);
@@ -535,7 +506,7 @@ TEST(ZelInvocationTest, ArchiveFormWithoutArgumentBytesFails)
         EXPECT_EQ(e.message(), ZelString(u"ZelArchive::readHeader()"));
     }
     EXPECT_EQ(invocation.target(), ZelString(u"T"));
-    EXPECT_EQ(bytesOf(invocation.argumentStream()), archiveHeader(0));
+    EXPECT_EQ(contents(invocation.argumentStream()), archiveHeader(0));
 }
 
 // ---- the request/result call --------------------------------------------------------------------

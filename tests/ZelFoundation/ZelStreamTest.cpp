@@ -2,6 +2,7 @@
 #include "ZelFoundation/ZelByteOrder.h"
 #include "ZelFoundation/ZelMemoryStream.h"
 #include "ZelFoundation/ZelRangeException.h"
+#include "support/ByteVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,7 @@ using namespace Tavo;
 
 namespace {
 
-using Bytes = std::vector<u8>;
-
-Bytes contents(const ZelMemoryStream& stream)
-{
-    return Bytes(stream.buffer(), stream.buffer() + stream.size());
-}
+using namespace KestromTest;
 
 ZelRangeException rangeThrown(const std::function<void()>& f)
 {
