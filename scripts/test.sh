@@ -3,7 +3,7 @@
 #   1. the whole tree with AddressSanitizer and UndefinedBehaviorSanitizer, all tests and
 #      the replay of every fuzz corpus;
 #   2. the crash-report suite without sanitizers, where a core dump can be taken;
-#   3. the threaded suites (tests/tsan.list) with ThreadSanitizer;
+#   3. the threaded suites (marked "// kestrom-test: threaded") with ThreadSanitizer;
 #   4. the libFuzzer targets with clang, each fuzzed for a short bounded time.
 # The benchmarks are compiled in the first build (not run: timing needs the optimised build).
 set -euo pipefail

@@ -1,5 +1,6 @@
 // The send queue: entry layout, space accounting, hand-out order, rollback, and a comparison
 // with a plain model of its arithmetic.
+// kestrom-test: threaded
 #include "Quarn/Wendle/SendQueue.h"
 #include "ZelFoundation/ZelRangeException.h"
 

@@ -1,5 +1,6 @@
 // The process-wide session-handle counter: start, wrap, skipping handles still held, and
 // distinct handles across threads.
+// kestrom-test: threaded
 #include "Quarn/Ostrel/SessionHandleCounter.h"
 #include "Quarn/Ostrel/ChannelHandleMap.h"
 

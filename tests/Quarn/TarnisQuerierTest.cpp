@@ -1,6 +1,7 @@
 // The name-service client against a small simulated name service on loopback. Requests and
 // replies are laid out by hand from the message format: a 12-byte header (u16 0xA412, u16
 // 0x0100, u16 command, u16 payload length, u32 0), then the payload, little-endian.
+// kestrom-test: threaded
 #include "LoopbackSockets.h"
 
 #include "Quarn/TarnisQuerier.h"

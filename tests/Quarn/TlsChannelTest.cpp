@@ -1,5 +1,6 @@
 // TLS on socket channels against a loopback test server whose key and certificate are made when
 // the test starts.
+// kestrom-test: threaded
 #include "LoopbackSockets.h"
 
 #include "Quarn/NonBlockingSocketChannel.h"

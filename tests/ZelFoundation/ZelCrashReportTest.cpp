@@ -1,3 +1,4 @@
+// kestrom-test: threaded
 #include "ZelFoundation/ZelAssert.h"
 #include "ZelFoundation/ZelCoreDumper.h"
 #include "ZelFoundation/ZelCrashReporter.h"

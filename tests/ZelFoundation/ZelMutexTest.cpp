@@ -1,3 +1,4 @@
+// kestrom-test: threaded
 #include "ZelFoundation/ZelMutex.h"
 #include "ZelFoundation/ZelCrashReporter.h"
 #include "ZelFoundation/ZelException.h"

@@ -1,3 +1,4 @@
+// kestrom-test: threaded
 #include "ZelFoundation/ZelNotification.h"
 #include "ZelFoundation/ZelArchive.h"
 #include "ZelFoundation/ZelException.h"

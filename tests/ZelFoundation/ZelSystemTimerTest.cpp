@@ -1,3 +1,4 @@
+// kestrom-test: threaded
 #include "ZelFoundation/ZelSystemTimer.h"
 #include "ZelFoundation/ZelAssert.h"
 #include "ZelFoundation/ZelString.h"

@@ -1,3 +1,4 @@
+// kestrom-test: threaded
 #include "ZelFoundation/ZelThread.h"
 #include "ZelFoundation/ZelCrashReporter.h"
 #include "ZelFoundation/ZelException.h"
