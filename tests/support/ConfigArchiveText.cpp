@@ -3,6 +3,7 @@
 #include "ZelFoundation/ZelArchive.h"
 #include "ZelFoundation/ZelMemoryStream.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
