@@ -262,3 +262,22 @@ const ConfigCase kFrameCases[] = {
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Frame, ConfigTable, ::testing::ValuesIn(kFrameCases), configCaseName);
+
+// Above 254 elements an object array is split into groups of 255 under group keys 2, 3, ...
+TEST(ConfigurationCategory, LongListUsesTheGroupedForm)
+{
+    std::string elements;
+    ConfigurationCategory list;
+    for (int i = 1; i <= 255; ++i) {
+        list.append(Category(u8(i)));
+        elements += (i == 1 ? "" : " ") + std::to_string(i) + "{1:U8=" + std::to_string(i) + "}";
+    }
+    const std::string text = "1{1:U32=255 2{" + elements + "}}";
+    EXPECT_EQ(objectText(list), text);
+
+    ConfigurationCategory read;
+    readObjectText(read, text);
+    ASSERT_EQ(read.nodes.size(), 255u);
+    EXPECT_EQ(read.nodes[0].id, 1);
+    EXPECT_EQ(read.nodes[254].id, 255);
+}
