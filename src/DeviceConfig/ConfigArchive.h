@@ -2,7 +2,7 @@
 // The archive rules every configuration class shares, declared once per class as a list of
 // items in write order; reads and writes are both derived from that list.
 //
-//   constexpr auto kItems = cfg::items(cfg::item<1>(&Ntp::server), cfg::item<2>(&Ntp::port), ...);
+//   constexpr auto kItems = cfg::items(cfg::item<1>(&Ntp::text1), cfg::item<2>(&Ntp::value2), ...);
 //   void Ntp::writeTo(ZelArchive& a) const { cfg::writeAll(a, *this, kItems); }
 //   void Ntp::readFrom(ZelArchive& a) { cfg::readAll(a, *this, kItems); }
 //
