@@ -1,0 +1,10 @@
+#include "DeviceModel/Catalog/ServiceProducts.h"
+
+namespace Tavo {
+
+CatalogRows serviceProductRows()
+{
+    return {};
+}
+
+} // namespace Tavo
