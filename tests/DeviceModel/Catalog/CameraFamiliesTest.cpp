@@ -4,6 +4,7 @@
 #include "DeviceModel/Catalog/ZelProductInfo_ONVIF_NVT.h"
 
 #include "CameraGoldens.h"
+#include "ZelFoundation/ZelRangeException.h"
 #include "support/CatalogTestKit.h"
 
 #include <gtest/gtest.h>
@@ -487,7 +488,7 @@ TEST(CameraFamilies, AxisNetworkVersionTexts)
     // A stream that stops before the texts is short.
     ZelProductInfo_AXIS_213_PTZ shortRead(0, kName);
     ByteStream cut(Bytes(stream.begin(), stream.end() - 4));
-    EXPECT_ANY_THROW(shortRead.readFrom(cut.stream()));
+    EXPECT_THROW(shortRead.readFrom(cut.stream()), ZelRangeException);
 
     // An archive without key 100 leaves "1.0"; one with it replaces the texts.
     const auto without = ProductItem(2, {1000000, 1000005}).vendor(3).read();
