@@ -2,8 +2,8 @@
 // 260000: the factory wiring, the family blocks, the model rows and copy.
 #include "DeviceModel/Catalog/RecorderFamiliesA.h"
 
-#include "DeviceModel/Catalog/RecorderFamiliesAExpected.h"
-#include "DeviceModel/Catalog/RecorderFamiliesATestKit.h"
+#include "support/RecorderFamiliesAExpected.h"
+#include "support/RecorderFamiliesATestKit.h"
 
 #include <gtest/gtest.h>
 
