@@ -1,0 +1,45 @@
+#pragma once
+// A CSV export of log rows, named after the time it was opened.
+#include "App/core/Archiver.h"
+
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace Tavo::Kestrom {
+
+// Thread-safe as Archiver; one export at a time.
+class CsvArchiver : public Archiver {
+public:
+    using Clock = std::function<std::time_t()>;
+
+    // The file goes into `folder` (empty: the working directory); the clock names it.
+    explicit CsvArchiver(std::string folder = {}, Clock clock = {});
+    ~CsvArchiver() override;
+
+    // Opens "MM-DD-YYYY hh;mm;ss.csv" for appending and writes the header line. True when the file
+    // could be opened; when not, the later writes do nothing.
+    bool open() override;
+    // Flushes the rows and closes the file.
+    void close() override;
+    void writeRow(const CsvExportRow& row) override;
+    bool archive(const SiteState& state) override;
+    bool query(const LogQueryFilter& filter, ArchiverListener* listener) override;
+    bool queryRecords(const LogQueryFilter& filter, std::vector<LogRecord>& records) override;
+
+    // The file the archiver writes, with the folder.
+    std::string filePath() const;
+
+private:
+    void appendField(const ZelString& text);
+
+    std::string _folder;
+    Clock _clock;
+    // guarded by _lock:
+    std::ofstream _out;
+    std::string _line;
+    std::string _field;
+};
+
+} // namespace Tavo::Kestrom
