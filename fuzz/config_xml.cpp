@@ -11,7 +11,7 @@ using namespace Tavo::Kestrom;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // The XML library starts once per process; the loader lives as long as the process.
-    static ConfigurationLoader& loader = [] () -> ConfigurationLoader& {
+    static ConfigurationLoader& loader = []() -> ConfigurationLoader& {
         XmlPlatform::ensureInitialized();
         return *new ConfigurationLoader("/nonexistent/kestrom-fuzz/config.xml");
     }();

@@ -12,7 +12,7 @@ using namespace Tavo::Kestrom;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static MlxConfigurationLoader& loader = [] () -> MlxConfigurationLoader& {
+    static MlxConfigurationLoader& loader = []() -> MlxConfigurationLoader& {
         XmlPlatform::ensureInitialized();
         return *new MlxConfigurationLoader;
     }();
