@@ -58,12 +58,17 @@ TEST_F(CsvArchiverTest, WritesTheHeaderAndOneLinePerRow)
     csv.writeRow(CsvExportRow(ZelString("Caf\xC3\xA9"), ZelString("dvr"), ZelString("Event"),
         ZelString("Alarm In"), ZelString("line one\r\nline two,\nend"), ZelString("")));
     csv.writeRow(CsvExportRow());
+    // Longer fields, with what needs care past the eighth unit and in the last eight.
+    csv.writeRow(CsvExportRow(ZelString("0123456789,\r\n"), ZelString("abcdefgh,"), ZelString("System"),
+        ZelString(u"abcdefghij\u00E9"), ZelString(std::u16string(u"abcdefgh\0ijklmnop", 17)),
+        ZelString(std::u16string(u"0123456789\xD800", 11))));
     csv.close();
     EXPECT_FALSE(csv.opened());
 
     const std::string expected = kHeader
         + "System,North. gate,10.0.0.1,Disk Bad,SCSI 1,02-08-2011 06:00:00\r\n"
-        + "Event,Caf\xC3\xA9,dvr,Alarm In,line one  line two. end,\r\n" + ",,,,,\r\n";
+        + "Event,Caf\xC3\xA9,dvr,Alarm In,line one  line two. end,\r\n" + ",,,,,\r\n"
+        + "System,0123456789.  ,abcdefgh.,abcdefghij\xC3\xA9,abcdefgh,0123456789\xEF\xBF\xBD\r\n";
     EXPECT_EQ(AppTestFolder::read(folder.file("02-08-2011 07;05;09.csv")), expected);
 }
 

@@ -9,7 +9,8 @@
 
 namespace Tavo::Kestrom {
 
-// Thread-safe as Archiver; one export at a time.
+// Thread-safe as Archiver for open and close; writeRow and archive belong to the one thread that
+// runs the export.
 class CsvArchiver : public Archiver {
 public:
     using Clock = std::function<std::time_t()>;
@@ -21,7 +22,7 @@ public:
     // Opens "MM-DD-YYYY hh;mm;ss.csv" for appending and writes the header line. True when the file
     // could be opened; when not, the later writes do nothing.
     bool open() override;
-    // Flushes the rows and closes the file.
+    // Writes the gathered rows and closes the file.
     void close() override;
     void writeRow(const CsvExportRow& row) override;
     bool archive(const SiteState& state) override;
@@ -32,13 +33,15 @@ public:
     std::string filePath() const;
 
 private:
-    void appendField(const ZelString& text);
+    void flushPending();
 
     std::string _folder;
     Clock _clock;
     // guarded by _lock:
     std::ofstream _out;
-    std::string _line;
+    // Rows not yet handed to the file.
+    std::string _pending;
+    std::size_t _pendingBytes = 0;
     std::string _field;
 };
 

@@ -11,46 +11,57 @@ namespace {
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr std::size_t kFieldBytes = 32;
 
-void appendUtf8(std::string& out, char32_t c)
+// Writes one code point at p and returns the position after it.
+char* putUtf8(char* p, char32_t c)
 {
     if (c < 0x80) {
-        out += static_cast<char>(c);
+        *p++ = static_cast<char>(c);
     } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *p++ = static_cast<char>(0xC0 | (c >> 6));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *p++ = static_cast<char>(0xE0 | (c >> 12));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *p++ = static_cast<char>(0xF0 | (c >> 18));
+        *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return p;
 }
 
 // Encodes up to the first zero unit; an unpaired surrogate is U+FFFD, or an error when strict.
+// Sized once up front: the export and the archive encode every field of every row.
 bool encodeUtf8(const std::u16string& text, std::string& out, bool strict)
 {
-    out.clear();
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // One unit gives at most three bytes; a pair gives four for two units.
+    out.resize(text.size() * 3);
+    char* const begin = out.data();
+    char* p = begin;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
         const char16_t u = text[i];
-        if (u == 0)
-            break;
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
+        if (u < 0x80) {
+            if (u == 0)
+                break;
+            *p++ = static_cast<char>(u);
+        } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00
             && text[i + 1] <= 0xDFFF) {
-            appendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+            p = putUtf8(p, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {
-            if (strict)
+            if (strict) {
+                out.clear();
                 return false;
-            appendUtf8(out, kReplacement);
+            }
+            p = putUtf8(p, kReplacement);
         } else {
-            appendUtf8(out, u);
+            p = putUtf8(p, u);
         }
     }
+    out.resize(static_cast<std::size_t>(p - begin));
     return true;
 }
 
