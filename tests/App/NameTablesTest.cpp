@@ -198,6 +198,10 @@ TEST(MultiByteToCStringTest, ReadsTheFieldUpToItsZeroOrThirtyTwoBytes)
 
     // 31 ASCII bytes and then a two-byte character: the cut leaves half of it, which reads as
     // one replacement character while the rest stays.
+    // A device text with a broken byte keeps everything around it.
+    const char broken[32] = {'D', 'i', 's', 'k', '\xFF', '1'};
+    EXPECT_EQ(multiByteToCString(broken, sizeof broken), ZelString(u"Disk\uFFFD1"));
+
     const std::string cut = std::string(31, 'a') + "\xC3\xA9";
     EXPECT_EQ(multiByteToCString(cut), ZelString(std::u16string(31, u'a') + u"\uFFFD"));
 }
