@@ -1,6 +1,7 @@
 #include "App/core/Base64.h"
 #include "App/core/DeviceEventTypeName.h"
 #include "App/core/EventIdToString.h"
+#include "App/core/StorageKindName.h"
 #include "App/core/TextHelpers.h"
 #include "App/core/WhyDisconnectString.h"
 
@@ -124,6 +125,27 @@ TEST(DeviceEventTypeNameTest, CoversMinusOneToSixtyThree)
     };
     for (const Case& c : cases)
         EXPECT_EQ(deviceEventTypeName(c.code), ZelString(c.name)) << c.code;
+}
+
+TEST(StorageKindNameTest, NamesTheSixKinds)
+{
+    struct Case {
+        i32 kind;
+        const char* name;
+    };
+    const Case cases[] = {
+        {1, "Internal"},
+        {2, "SCSI"},
+        {3, "USB"},
+        {4, "CDRW"},
+        {5, "DVDRW"},
+        {6, "RAID"},
+        {0, "Unknown"},
+        {7, "Unknown"},
+        {-1, "Unknown"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(storageKindName(c.kind), ZelString(c.name)) << c.kind;
 }
 
 class FormatLogTimeTest : public ::testing::Test {

@@ -37,7 +37,7 @@ private:
 
     std::string _folder;
     Clock _clock;
-    // guarded by _lock:
+    // Opened and closed under _lock; written by the export's thread between the two.
     std::ofstream _out;
     // Rows not yet handed to the file.
     std::string _pending;
