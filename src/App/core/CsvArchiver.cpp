@@ -160,8 +160,11 @@ void CsvArchiver::writeRow(const CsvExportRow& row)
     const ZelString* fields[]
         = {&row.logType, &row.siteName, &row.siteAddress, &row.eventName, &row.eventInfo, &row.occurTime};
     std::size_t bound = 8;
-    for (const ZelString* f : fields)
+    for (const ZelString* f : fields) {
+        // The six texts lie apart in memory: fetching all of them at once overlaps the waits.
+        __builtin_prefetch(f->text().data());
         bound += f->text().size() * 3 + 1;
+    }
     // Rows gather in one large buffer that goes to the file in big writes; it only grows, so a
     // row costs no allocation.
     if (_pendingBytes + bound > _pending.size()) {
