@@ -50,7 +50,7 @@ public:
     ZelString backupFolder;
 };
 
-// Stores a fetch's range and each site's outcome in the configured sites that took part in it;
+// Stores a fetch's range and each site's outcome in the configured sites the fetch visited;
 // the others keep their values.
 void updateSiteFetchResults(const std::map<ZelString, SiteState>& states, std::vector<SiteInfo>& sites,
     std::time_t beginTime, std::time_t endTime);

@@ -19,7 +19,7 @@ struct LogQueryFilter {
     // The range applies only when both ends are non-zero.
     std::time_t fromTime = 0;
     std::time_t toTime = 0;
-    // Part of the site name, matched literally; empty matches any.
+    // A piece of the site name, matched literally; empty matches any.
     ZelString siteName;
     // 0: no limit.
     i32 limit = 0;
