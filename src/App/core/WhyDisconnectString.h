@@ -7,7 +7,7 @@
 
 namespace Tavo::Kestrom {
 
-// Thread-safe after the first instance() call: built once, then only read.
+// Thread-safe: built once on first use, then only read.
 class WhyDisconnectString {
 public:
     virtual ~WhyDisconnectString();
