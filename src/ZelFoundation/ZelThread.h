@@ -2,6 +2,9 @@
 // A named object that owns one operating-system thread at a time and runs the subclass's run()
 // on it between a fixed sequence of hooks and notifications, each step as a protected call.
 // Stopping is cooperative: no thread is ever killed.
+// Threads: any thread may call the public members; start, waitUntilFinished and the destructor
+// meet under _threadMutex (guards _thread); the rest are atomics or under their own lock. The
+// object must outlive its thread: owners stop and wait in their own destructor.
 #include "ZelFoundation/ZelInvocation.h"
 #include "ZelFoundation/ZelLock.h"
 
@@ -33,19 +36,22 @@ public:
     explicit ZelThread(const ZelString& name, ZelThreadManager* manager = nullptr);
     ZelThread(const ZelThread&) = delete;
     ZelThread& operator=(const ZelThread&) = delete;
-    // Neither stops nor waits for a running thread: the owner calls requestStop and
-    // waitUntilFinished first. A thread that has left its running state is let finish.
+    // Destroying the object while its thread still runs (its last hook included) is a caller
+    // error and fails an assertion: the owner calls requestStop and waitUntilFinished in its
+    // own destructor, before its part of the object is gone.
     ~ZelThread() override;
 
     // Runs onStarting on the caller, then creates the thread. With waitRunning, returns once the
     // thread has run onStarted and is running (or has already ended). False when onStarting
-    // failed, the thread could not be created, or the thread is still running.
+    // failed, the thread could not be created, or the thread is still running; of concurrent
+    // calls only one starts a thread.
     bool start(bool waitRunning);
     // Calls onStopRequested on the caller while the thread is running; run must notice it.
     void requestStop();
     // Returns once the thread has ended, hooks and notifications included, and forgets it. At
     // once when no thread was started or when called from the thread itself.
     void waitUntilFinished();
+    // From start until the thread's last hook and notification have returned.
     bool isRunning() const;
 
     // level 0 to 100, priorityClass 1 for the raised scale. Only while a thread is recorded:
@@ -113,6 +119,8 @@ private:
     std::thread _thread;
     std::mutex _threadMutex; // guards _thread
     std::atomic<bool> _handleRecorded {false};
+    // Set by the start that wins, cleared by the thread as its very last access to the object.
+    std::atomic<bool> _active {false};
     ZelString _name;
     std::atomic<u32> _priorityLevel {50};
     std::atomic<i32> _priorityClass {0};

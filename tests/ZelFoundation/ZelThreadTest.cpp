@@ -1,5 +1,6 @@
 // kestrom-test: threaded
 #include "ZelFoundation/ZelThread.h"
+#include "ZelFoundation/ZelAssert.h"
 #include "ZelFoundation/ZelCrashReporter.h"
 #include "ZelFoundation/ZelException.h"
 #include "ZelFoundation/ZelInvocation.h"
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -310,28 +313,90 @@ TEST(ZelThreadTest, StoppedThreadStartsAgain)
     EXPECT_EQ(thread.terminatedCalls.load(), 2);
 }
 
-// The owner saw the thread end (isRunning false) and destroys it at once: the last hook and
-// notification still use the object (the sanitizer catches a use after free).
-TEST(ZelThreadTest, DestroyingAnEndedThreadLetsItsLastStepsFinish)
+// The owner saw the thread end (isRunning false) and destroys it at once: by then the last
+// hook and notification have returned, so nothing races with the destruction.
+TEST(ZelThreadTest, DestroyingAThreadThatStoppedRunningIsSafe)
 {
-#if defined(__SANITIZE_THREAD__)
-    // onTerminated is called after the thread stops counting as running, so destroying the
-    // object then races with that virtual call on the object's dynamic type, whatever the
-    // destructor does. Owners wait with waitUntilFinished; this checks only the base's members.
-    GTEST_SKIP() << "races by construction on the vtable pointer";
-#endif
     ZelThreadManager manager(u"M");
     auto* thread = new TestThread(u"worker", &manager);
     thread->body = [] {};
-    thread->terminatedHook = [] { std::this_thread::sleep_for(50ms); };
+    std::atomic<bool> runningInLastHook {false};
+    thread->terminatedHook = [&] {
+        std::this_thread::sleep_for(20ms); // widen the window the owner must not slip into
+        runningInLastHook.store(thread->isRunning());
+    };
     Recorder recorder(thread, &manager);
     ASSERT_TRUE(thread->start(true));
     ASSERT_TRUE(waitFor([&] { return !thread->isRunning(); }));
+    EXPECT_TRUE(runningInLastHook.load());
+    EXPECT_EQ(recorder.names().back(), "Terminated");
     delete thread;
-    EXPECT_TRUE(waitFor([&] {
-        const Names names = recorder.names();
-        return !names.empty() && names.back() == "Terminated";
-    }));
+}
+
+// Destroying the object while its thread can still touch it fails loudly, wherever the thread
+// is; the assertion handler here reports and ends the child process.
+TEST(ZelThreadTest, DestroyingARunningThreadFailsAnAssertion)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    enum Where { InRun, InLastHook };
+    for (const Where where : {InRun, InLastHook}) {
+        SCOPED_TRACE(where == InRun ? "in run" : "in the last hook");
+        EXPECT_EXIT(
+            {
+                *assertionHook() = [](const ZelString&, const ZelString& message, const ZelString&,
+                                       const ZelString&, int) {
+                    std::fprintf(stderr, "assertion: %s\n", message.toUtf8().c_str());
+                    std::_Exit(3);
+                };
+                ZelThreadManager manager(u"M");
+                auto* thread = new TestThread(u"worker", &manager);
+                Gate inside;
+                std::atomic<bool> release {false};
+                if (where == InLastHook) {
+                    thread->body = [] {};
+                    thread->terminatedHook = [&] {
+                        inside.open();
+                        // Bounded, so that a destructor that waits here does not hang the test.
+                        waitFor([&] { return release.load(); }, 5s);
+                    };
+                } else {
+                    thread->startedHook = [&] { inside.open(); };
+                }
+                thread->start(false);
+                inside.wait();
+                delete thread;
+                release.store(true);
+                std::fprintf(stderr, "destroyed\n");
+                std::_Exit(0);
+            },
+            testing::ExitedWithCode(3), "assertion: a running thread must be stopped and waited for");
+    }
+}
+
+// Two owners racing to start the same object: one thread, one run.
+TEST(ZelThreadTest, ConcurrentStartsStartOneThread)
+{
+    ZelThreadManager manager(u"M");
+    for (int round = 0; round < 50; ++round) {
+        TestThread thread(u"worker", &manager);
+        std::atomic<int> ready {0};
+        std::atomic<int> started {0};
+        auto starter = [&] {
+            ++ready;
+            while (ready.load() < 2) { }
+            if (thread.start(true))
+                ++started;
+        };
+        std::thread a(starter);
+        std::thread b(starter);
+        a.join();
+        b.join();
+        EXPECT_EQ(started.load(), 1);
+        thread.requestStop();
+        thread.waitUntilFinished();
+        EXPECT_EQ(thread.startedCalls.load(), 1);
+        EXPECT_EQ(thread.terminatedCalls.load(), 1);
+    }
 }
 
 TEST(ZelThreadTest, StartWhileRunningIsRefused)
