@@ -325,13 +325,16 @@ void SelectDispatcher::runRound()
 
 void SelectDispatcher::addDescriptor(Slot& slot, int descriptor)
 {
-    if (slot.pollIndex < 0) {
-        slot.pollIndex = static_cast<int>(_pollFds.size());
-        _pollFds.push_back(pollfd {descriptor, 0, 0});
-    }
-    pollfd& entry = _pollFds[static_cast<std::size_t>(slot.pollIndex)];
-    entry.events = static_cast<short>(
-        (slot.read ? POLLIN : 0) | (slot.write ? POLLOUT : 0) | (slot.except ? POLLPRI : 0));
+    // A socket nobody reads or writes is left out: poll would report its hang-up (an unconnected
+    // socket shows one) in every round and spin the loop; out-of-band data is not part of the
+    // protocol.
+    if (!slot.read && !slot.write)
+        return;
+    slot.pollIndex = static_cast<int>(_pollFds.size());
+    _pollFds.push_back(pollfd {descriptor,
+        static_cast<short>(
+            (slot.read ? POLLIN : 0) | (slot.write ? POLLOUT : 0) | (slot.except ? POLLPRI : 0)),
+        0});
 }
 
 void SelectDispatcher::prepareFdSets()
@@ -540,14 +543,13 @@ void SelectDispatcher::processContext(i32 index)
         return;
     }
     // A context bound after the sets were made waits for the next round.
-    if (!slot.prepared || slot.pollIndex < 0)
+    if (!slot.prepared)
         return;
-    const short revents = _pollFds[static_cast<std::size_t>(slot.pollIndex)].revents;
+    const short revents
+        = slot.pollIndex >= 0 ? _pollFds[static_cast<std::size_t>(slot.pollIndex)].revents : 0;
     const bool readable = (slot.read && (revents & kReadable) != 0) || slot.tlsPending;
     const bool writable = slot.write && (revents & kWritable) != 0;
-    // An error or hang-up on a socket nobody reads or writes would otherwise be reported forever.
-    const bool except = (slot.except && (revents & POLLPRI) != 0)
-        || (!slot.read && !slot.write && (revents & (POLLERR | POLLHUP)) != 0);
+    const bool except = slot.except && (revents & POLLPRI) != 0;
     const bool anyReadiness = readable || writable || except || (revents & (POLLERR | POLLHUP)) != 0;
     const u32 bits = context->requestBits();
 
