@@ -653,8 +653,10 @@ bool SelectDispatcher::readStep(SessionContextImpl* context, bool& transferred)
             const bool wait = secure ? (channel->lastSslError() == SSL_ERROR_WANT_READ
                                   || channel->lastSslError() == SSL_ERROR_WANT_WRITE)
                                      : SocketApiWrapper::lastError() == SocketError::WouldBlock;
+            // Read dry after reading on at once: the write may still go, or a session that keeps
+            // receiving would never get to send.
             if (wait)
-                return false;
+                return transferred;
         }
         // A read of nothing is the peer's orderly close: no error stands behind it.
         context->session()->errorOccurred(n == 0 ? 0 : SocketApiWrapper::lastError());

@@ -28,6 +28,7 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <thread>
+#include <time.h>
 
 using namespace Tavo;
 using namespace Tavo::test;
@@ -569,6 +570,43 @@ TEST_F(SelectDispatcherTest, TlsHandshakeAndSplitTrafficThroughTheWorker)
     SSL_CTX_free(context);
     ERR_clear_error();
     dispatcher.stop();
+}
+
+// CPU time the worker has used so far, by its system thread id.
+double workerCpuSeconds(const SelectDispatcher& dispatcher)
+{
+    const clockid_t clock
+        = static_cast<clockid_t>((~static_cast<clockid_t>(dispatcher.workerThreadId()) << 3) | 6);
+    timespec now {};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+TEST_F(SelectDispatcherTest, APendingHandshakeWaitsWithoutSpinning)
+{
+    initializeSsl();
+    if (!hasClientSslContext()) {
+        ASSERT_TRUE(createClientSslContext(false, nullptr, nullptr));
+    }
+    u16 port = 0;
+    ScopedFd listener = listenOnLoopback(port);
+    SelectDispatcher dispatcher(1, 0, ZelString(), 0x10000, 1024);
+    ASSERT_TRUE(dispatcher.start());
+    RecordingSession session;
+    session.setSecurityMode(3);
+    session.onConnected = [&] { session.context()->startHandshake2(); };
+    StopAtExit stopper(dispatcher);
+    ASSERT_TRUE(connectSession(dispatcher, session, port));
+    // The peer takes the connection and never answers the client hello.
+    ScopedFd peer = acceptWithin(listener.get(), 5000);
+    ASSERT_TRUE(waitFor(peer.get(), POLLIN, 5000));
+    const double before = workerCpuSeconds(dispatcher);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LT(workerCpuSeconds(dispatcher) - before, 0.1);
+    EXPECT_FALSE(session.has("handshake2Completed"));
+    EXPECT_FALSE(session.has("handshake2Failed"));
+    peer.reset();
+    ASSERT_TRUE(session.waitFor("handshake2Failed"));
 }
 
 TEST_F(SelectDispatcherTest, AcceptSideHandshakeFailsWithoutAServerContext)
