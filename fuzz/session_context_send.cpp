@@ -140,7 +140,8 @@ struct Run {
     // One write of at most limit bytes from the entry in progress; false when none is.
     bool write(u32 limit)
     {
-        if (!context.hasRequest(SessionContextImpl::SendInProgress | SessionContextImpl::SecureSendInProgress))
+        if (!context.hasRequest(
+                SessionContextImpl::SendInProgress | SessionContextImpl::SecureSendInProgress))
             return false;
         Packet* packet = context.sendBuffer();
         check(packet != nullptr && packet->remains() > 0);
