@@ -27,7 +27,18 @@
 using namespace Tavo;
 using namespace std::chrono_literals;
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_ignore_thread_begin();
+#endif
+
 namespace {
+
+void ignoreThisThreadsRaces()
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_ignore_thread_begin();
+#endif
+}
 
 template <class Predicate> bool waitFor(Predicate predicate, std::chrono::milliseconds bound = 20s)
 {
@@ -364,6 +375,9 @@ TEST(ZelThreadTest, DestroyingARunningThreadFailsAnAssertion)
                 }
                 thread->start(false);
                 inside.wait();
+                // The destruction races with the thread by construction (the fault under test);
+                // the race detector is to let the assertion speak.
+                ignoreThisThreadsRaces();
                 delete thread;
                 release.store(true);
                 std::fprintf(stderr, "destroyed\n");
