@@ -387,6 +387,48 @@ TEST(ZelThreadTest, DestroyingARunningThreadFailsAnAssertion)
     }
 }
 
+// A thread still at work while the process exits keeps using the default centre and manager:
+// they are never destroyed, so exit runs cleanly (a sanitizer would end the child otherwise).
+class PostCounter : public ZelObject {
+public:
+    std::atomic<int> seen {0};
+    void count(const ZelNotification&) { ++seen; }
+};
+PostCounter* exitingCounter = nullptr;
+
+// Registered before the singletons exist, so it runs after anything destroyed at exit: the
+// thread must go on posting then.
+void watchPostsAfterTheExitDestructors()
+{
+    const int before = exitingCounter->seen.load();
+    waitFor([&] { return exitingCounter->seen.load() > before + 100; }, 2s);
+}
+
+TEST(ZelThreadTest, DefaultCentreAndManagerOutliveTheExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(watchPostsAfterTheExitDestructors);
+            exitingCounter = new PostCounter; // still observing when the process ends
+            ZelNotificationCenter::defaultCenter()->addObserver(
+                exitingCounter, &PostCounter::count, ZelString(u"N"), nullptr);
+            std::thread([] {
+                const ZelString name(u"N");
+                auto* self = reinterpret_cast<ZelThread*>(exitingCounter);
+                for (;;) {
+                    ZelThreadManager::defaultManager()->registerThread(self);
+                    ZelNotificationCenter::defaultCenter()->postNotification(
+                        ZelNotification(name, nullptr, 0));
+                    ZelThreadManager::defaultManager()->unregisterThread(self);
+                }
+            }).detach();
+            waitFor([] { return exitingCounter->seen.load() > 100; });
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // Two owners racing to start the same object: one thread, one run.
 TEST(ZelThreadTest, ConcurrentStartsStartOneThread)
 {
