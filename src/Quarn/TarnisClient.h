@@ -1,6 +1,7 @@
 #pragma once
 // The connection side of the device name-service client: one short-lived TCP connection per
 // query to the configured server, every wait bounded by the select timeout.
+// Threads: one thread runs a client's queries; only the cancel flag is set from another.
 #include "Quarn/Ipv4Octets.h"
 #include "Quarn/SocketAddress.h"
 
