@@ -3,11 +3,16 @@
 // A push copies the packet's unsent bytes, so the sender may reuse its packet at once; the
 // dispatcher takes the front entry as a read-only view, writes it and pops it. Entries never
 // wrap: the space in front of the oldest entry comes back only when the queue drains.
+// Threads: any thread may push, rollback and reset; one dispatcher thread calls frontPacket and
+// pop and reads the view outside the lock. _lock guards every field; the handed-out view and
+// the bytes it points at stay unchanged until that entry is popped.
 //
 // Entry layout (host order, little-endian): u8 copy flag, i32 declared type, u32 length, then
 // the bytes (copy) or the address of the caller's buffer (reference).
 #include "Quarn/Packet.h"
 #include "ZelFoundation/ZelMutex.h"
+
+#include <vector>
 
 namespace Tavo {
 
@@ -39,7 +44,9 @@ public:
     // Withdraws the last push, or a header part (type -1) together with the push right after it.
     // Does nothing when there is nothing to withdraw.
     void rollback();
-    // Empties the queue; a growable queue goes back to its initial storage.
+    // Empties the queue; a growable queue goes back to its initial storage. An entry handed out
+    // keeps its view and bytes until its pop (or the next frontPacket), which then only ends
+    // the hand-out.
     void reset() override;
 
     bool isEmpty() const;
@@ -60,6 +67,8 @@ private:
     u32 remainingToPut() const { return _queueCapacity - _writePosition; }
     void clearLastPush();
     void drainedCheck();
+    void releaseRetired();
+    void endDiscardedFront();
 
     u32 _queueCapacity;
     u32 _initialCapacity;
@@ -78,11 +87,16 @@ private:
     u32 _lastPushStart = 0;
     // The entry handed out by frontPacket and not yet popped.
     bool _frontHandedOut = false;
+    // The handed-out entry was emptied away by reset.
+    bool _frontDiscarded = false;
     u32 _frontStart = 0;
     u32 _frontBody = 0;
     bool _frontCopy = false;
     i32 _frontType = 0;
     Packet* _frontView = nullptr;
+    // Blocks left behind by growth or reset while a copy entry was handed out: the view still
+    // points into one of them, so they are freed only when the hand-out ends.
+    std::vector<u8*> _retired;
 };
 
 } // namespace Tavo
