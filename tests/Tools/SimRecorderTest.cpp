@@ -341,6 +341,45 @@ TEST_F(SimRecorderTest, EventLogPagesUseThirtySevenByteRecordsAndTheTypeFilter)
     EXPECT_EQ(client.read(filtered.size()), filtered);
 }
 
+TEST_F(SimRecorderTest, PageHeadersFollowTheLogFormatOfTheAnnouncedIdentity)
+{
+    recorder.setSystemLog({{k0900, 1, "a"}, {k1020_30, 2, "b"}, {k1050, 3, "c"}});
+    recorder.setEventLog({{k0900, 1, "a"}, {k1020_30, 2, "b"}, {k1050, 3, "c"}});
+    const RawBytes twoValues = hex("00 00 00 00 03 00 00 00");
+    const RawBytes oneValue = hex("03 00 00 00 00 00 00 00");
+    struct Row {
+        i32 type;
+        i32 model;
+        u8 request;
+        RawBytes header;
+    };
+    const Row rows[] = {
+        {20, 1, 0x73, twoValues},
+        {4, 2, 0x73, oneValue},
+        {4, 1, 0x70, oneValue},
+        {7, 1, 0x73, oneValue},
+        {7, 1, 0x70, twoValues},
+        {7, 3, 0x73, twoValues},
+        {9, 1, 0x70, twoValues},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.type << "/" << row.model << " request " << int(row.request));
+        SimIdentity identity = bareIdentity();
+        identity.type = row.type;
+        identity.model = row.model;
+        recorder.setIdentity(identity);
+        SimRawClient client(recorder.port());
+        ASSERT_TRUE(client.send(kHello));
+        ASSERT_EQ(client.readKind2().size(), 24u);
+        ASSERT_TRUE(client.send(kLegacyLoginAbc));
+        ASSERT_EQ(client.read(kLoginAccepted.size()), kLoginAccepted);
+        ASSERT_TRUE(client.send(firstPage(row.request)));
+        RawBytes reply = client.readKind2();
+        ASSERT_GE(reply.size(), 16u);
+        EXPECT_EQ(RawBytes(reply.begin() + 8, reply.begin() + 16), row.header);
+    }
+}
+
 TEST_F(SimRecorderTest, FirstPagesSelectTheRequestedTimeRange)
 {
     recorder.setSystemLog({{k0900, 1, "a"}, {k1020_30, 2, "b"}, {k1050, 3, "c"}, {k1200, 4, "d"}});

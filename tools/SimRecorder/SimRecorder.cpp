@@ -58,6 +58,60 @@ std::set<u16> requestedTypes(const Bytes& payload)
     return types;
 }
 
+// The log-format kind of an announced identity; -1 for the identities without one.
+int logFormatKind(i32 type, i32 model)
+{
+    switch (type) {
+    case 4: {
+        static const int kinds[] = {3, 12, 11, 10};
+        return model >= 1 && model <= 4 ? kinds[model - 1] : -1;
+    }
+    case 7:
+        switch (model) {
+        case 1:
+            return 4;
+        case 3:
+        case 4:
+            return 0;
+        case 5:
+        case 6:
+            return 1;
+        case 7:
+        case 8:
+            return 2;
+        case 10:
+        case 11:
+            return 5;
+        case 12:
+        case 13:
+            return 6;
+        case 14:
+        case 15:
+            return 7;
+        case 16:
+        case 17:
+            return 8;
+        default:
+            return -1;
+        }
+    case 8:
+        return model == 1 ? 9 : -1;
+    case 9: {
+        static const int kinds[] = {18, 19, 20, 23};
+        return model >= 1 && model <= 4 ? kinds[model - 1] : -1;
+    }
+    default:
+        return -1;
+    }
+}
+
+// These kinds read only a record count from the first four header bytes (kind 4 only for the
+// system log).
+bool oneValueHeader(int kind, bool eventLog)
+{
+    return kind == 3 || kind == 10 || kind == 11 || kind == 12 || (kind == 4 && !eventLog);
+}
+
 } // namespace
 
 SimRecorder::SimRecorder()
@@ -597,13 +651,18 @@ Bytes SimRecorder::logPage(Session& session, const SimPacket& packet, bool event
     const std::size_t count = std::min<std::size_t>(available, _pageSize);
     Bytes payload;
     payload.reserve(8 + count * 40);
-    putU32(payload, static_cast<u32>(cursor.start));
     u32 announced = static_cast<u32>(count);
     if (session.overcountNext) {
         announced += session.fault.extraCount;
         session.overcountNext = false;
     }
-    putU32(payload, announced);
+    if (oneValueHeader(logFormatKind(_identity.type, _identity.model), eventLog)) {
+        putU32(payload, announced);
+        putU32(payload, 0);
+    } else {
+        putU32(payload, static_cast<u32>(cursor.start));
+        putU32(payload, announced);
+    }
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t index = cursor.selection[cursor.start + k];
         if (index >= total)

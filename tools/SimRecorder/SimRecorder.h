@@ -2,6 +2,11 @@
 // A simulated recorder for end-to-end tests: the server side of the hello and the login in each
 // form a client uses, then status, log-info, system-log and event-log requests answered from a
 // script, with faults injected on demand. Every received packet is recorded for assertions.
+//
+// Log pages: u32 first (index of the page's first record), u32 count, then 40-byte system-log
+// records {u32 time, u32 type, 32 text bytes} or 37-byte event-log records {u32 time, u8 type,
+// 32 text bytes}. Identities whose log format reads one header value (type 4 models 1-4, and type
+// 7 model 1 for the system log) get u32 count, u32 0 instead.
 #include "SimRecorder/SimHelloArchive.h"
 #include "SimRecorder/SimServerLoop.h"
 
