@@ -80,9 +80,10 @@ TEST_F(SimNameServiceTest, RepliesFollowTheMessageFormat)
         service.setReply(row.reply);
         SimRawClient client(service.port());
         ASSERT_TRUE(client.send(query(row.queried, false)));
-        RawBytes arrived;
-        EXPECT_EQ(client.waitForEnd(row.end == SimRawClient::End::Open ? 150 : 5000, &arrived), row.end);
-        EXPECT_EQ(arrived, row.expected);
+        EXPECT_EQ(client.read(row.expected.size()), row.expected);
+        RawBytes extra;
+        EXPECT_EQ(client.waitForEnd(row.end == SimRawClient::End::Open ? 100 : 5000, &extra), row.end);
+        EXPECT_TRUE(extra.empty());
     }
 }
 

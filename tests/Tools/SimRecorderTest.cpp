@@ -467,11 +467,10 @@ TEST_F(SimRecorderTest, FaultsFireOnTheirPacketOnceAndSpareTheNextConnection)
             SimRawClient client(recorder.port());
             ASSERT_TRUE(logIn(client));
             ASSERT_TRUE(client.send(row.trigger));
-            RawBytes arrived;
-            const SimRawClient::End end
-                = client.waitForEnd(row.end == SimRawClient::End::Open ? 150 : 5000, &arrived);
-            EXPECT_EQ(end, row.end);
-            EXPECT_EQ(arrived, row.expected);
+            EXPECT_EQ(client.read(row.expected.size()), row.expected);
+            RawBytes extra;
+            EXPECT_EQ(client.waitForEnd(row.end == SimRawClient::End::Open ? 150 : 5000, &extra), row.end);
+            EXPECT_TRUE(extra.empty());
         }
         // Disarmed: the next connection is served as usual.
         SimRawClient next(recorder.port());

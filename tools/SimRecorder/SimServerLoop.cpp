@@ -46,7 +46,10 @@ bool SimServerLoop::start(u16 port)
     }
     _listener = listener;
     _wakeRead = pipeEnds[0];
-    _wakeWrite = pipeEnds[1];
+    {
+        std::lock_guard<std::mutex> guard(_postLock);
+        _wakeWrite = pipeEnds[1];
+    }
     _port.store(ntohs(address.sin_port));
     _stopping.store(false);
     _running.store(true);
@@ -68,8 +71,13 @@ void SimServerLoop::stop()
     _connections.clear();
     ::close(_listener);
     ::close(_wakeRead);
-    ::close(_wakeWrite);
-    _listener = _wakeRead = _wakeWrite = -1;
+    _listener = _wakeRead = -1;
+    {
+        std::lock_guard<std::mutex> guard(_postLock);
+        ::close(_wakeWrite);
+        _wakeWrite = -1;
+        _posted.clear();
+    }
     _running.store(false);
 }
 
@@ -84,6 +92,7 @@ void SimServerLoop::post(std::function<void()> task)
 
 void SimServerLoop::wake()
 {
+    std::lock_guard<std::mutex> guard(_postLock);
     if (_wakeWrite >= 0) {
         const char byte = 1;
         [[maybe_unused]] ssize_t n = ::write(_wakeWrite, &byte, 1);

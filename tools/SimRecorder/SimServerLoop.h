@@ -14,7 +14,7 @@
 namespace Tavo::Sim {
 
 // Thread-safe: start, stop, port and post from any thread; the handlers, send and the close
-// operations run on the loop thread only. guarded by _postLock: _posted.
+// operations run on the loop thread only. guarded by _postLock: _posted, _wakeWrite.
 // A subclass calls stop() in its own destructor, before the members its handlers use go.
 class SimServerLoop {
 public:
