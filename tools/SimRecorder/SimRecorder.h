@@ -70,7 +70,8 @@ struct SimFault {
     // Received packets are counted per connection from 1 (the hello is 1 when the client sends
     // one); the fault fires on packet afterPacket or the first fitting one after it.
     u32 afterPacket = 1;
-    // Fire on one connection only, then disarm.
+    // Fire on one connection only, then disarm; otherwise on every connection from its packet
+    // afterPacket on.
     bool once = true;
     u32 extraCount = 5;
     u32 announcedLength = kMaxPayload + 1;
