@@ -41,8 +41,8 @@ void usage()
         "  --page-size N         records per log page (default 10)\n"
         "  --system-logs N       N generated system-log records, one a minute from 2024-03-15 10:00\n"
         "  --event-logs N        N generated event-log records, likewise\n"
-        "  --fault KIND[:N]      close | reset | stall | overcount | huge | garbage, on packet N (default "
-        "1)\n"
+        "  --fault KIND[:N]      close | reset | stall | overcount | huge | garbage, from packet N\n"
+        "                        (default 1) of every connection\n"
         "  --name-service NAME   also run a name service answering NAME with the recorder's port\n"
         "  --ignore-stdin        serve until a signal only (default: also until stdin closes)\n",
         stderr);
@@ -205,7 +205,8 @@ int main(int argc, char** argv)
     SimNameService nameService;
     if (!serviceName.empty()) {
         SimNameEntry entry;
-        entry.ports[0] = recorder.port();
+        entry.ports[0] = recorder.port(); // admin port
+        entry.ports[1] = recorder.port(); // watch port
         nameService.setEntry(serviceName, entry);
         if (!nameService.start()) {
             std::fprintf(stderr, "sim-recorder: cannot start the name service\n");
