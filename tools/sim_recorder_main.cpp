@@ -39,7 +39,7 @@ void usage()
         "  --login FORM          accept | mode2 | 3002 | refuse | refuse3002\n"
         "  --user U --password P expected credentials (default: any)\n"
         "  --page-size N         records per log page (default 10)\n"
-        "  --system-logs N       N generated system-log records, one a minute from 2024-03-15 10:00\n"
+        "  --system-logs N       N generated system-log records, one a second from 2024-03-01\n"
         "  --event-logs N        N generated event-log records, likewise\n"
         "  --fault KIND[:N]      close | reset | stall | overcount | huge | garbage, from packet N\n"
         "                        (default 1) of every connection\n"
@@ -98,14 +98,14 @@ bool parseFault(const std::string& text, SimFault& out)
     return false;
 }
 
-// One record a minute from 2024-03-15 10:00:00 (device time).
-u32 minuteTime(std::size_t i)
+// One record a second from 2024-03-01 00:00:00 (device time); distinct through March.
+u32 secondTime(std::size_t i)
 {
-    const std::size_t minutes = 10 * 60 + i;
-    const int day = 15 + static_cast<int>(minutes / (24 * 60));
-    const int hour = static_cast<int>((minutes / 60) % 24);
-    const int minute = static_cast<int>(minutes % 60);
-    return packDeviceTime(2024, 3, std::min(day, 31), hour, minute, 0);
+    const int day = 1 + static_cast<int>(i / 86400);
+    const int hour = static_cast<int>((i / 3600) % 24);
+    const int minute = static_cast<int>((i / 60) % 60);
+    const int second = static_cast<int>(i % 60);
+    return packDeviceTime(2024, 3, std::min(day, 31), hour, minute, second);
 }
 
 } // namespace
@@ -166,12 +166,12 @@ int main(int argc, char** argv)
         } else if (arg == "--system-logs") {
             std::vector<SimSystemLogRecord> records(std::stoul(next()));
             for (std::size_t k = 0; k < records.size(); ++k)
-                records[k] = {minuteTime(k), static_cast<u32>(k % 50), "system record " + std::to_string(k)};
+                records[k] = {secondTime(k), static_cast<u32>(k % 50), "system record " + std::to_string(k)};
             recorder.setSystemLog(std::move(records));
         } else if (arg == "--event-logs") {
             std::vector<SimEventLogRecord> records(std::stoul(next()));
             for (std::size_t k = 0; k < records.size(); ++k)
-                records[k] = {minuteTime(k), static_cast<u8>(1 + k % 4), "event record " + std::to_string(k)};
+                records[k] = {secondTime(k), static_cast<u8>(1 + k % 4), "event record " + std::to_string(k)};
             recorder.setEventLog(std::move(records));
         } else if (arg == "--fault") {
             SimFault fault;
