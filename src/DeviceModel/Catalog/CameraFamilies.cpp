@@ -1,0 +1,10 @@
+#include "DeviceModel/Catalog/CameraFamilies.h"
+
+namespace Tavo {
+
+CatalogRows cameraFamilyRows()
+{
+    return {};
+}
+
+} // namespace Tavo

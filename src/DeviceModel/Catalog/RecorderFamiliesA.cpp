@@ -1,0 +1,10 @@
+#include "DeviceModel/Catalog/RecorderFamiliesA.h"
+
+namespace Tavo {
+
+CatalogRows recorderFamilyRowsA()
+{
+    return {};
+}
+
+} // namespace Tavo

@@ -1,0 +1,10 @@
+#pragma once
+// Recorder families 90000, 100000, 250000, 110000, 120000 and hybrid families 102000, 260000.
+#include "DeviceModel/Catalog/CatalogSupport.h"
+
+namespace Tavo {
+
+// The factory entries of this group.
+CatalogRows recorderFamilyRowsA();
+
+} // namespace Tavo

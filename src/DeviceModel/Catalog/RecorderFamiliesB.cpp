@@ -1,0 +1,10 @@
+#include "DeviceModel/Catalog/RecorderFamiliesB.h"
+
+namespace Tavo {
+
+CatalogRows recorderFamilyRowsB()
+{
+    return {};
+}
+
+} // namespace Tavo
