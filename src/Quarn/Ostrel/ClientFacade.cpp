@@ -24,13 +24,18 @@ ClientSession* ClientFacade::createSession()
     return new ClientSession(this);
 }
 
+void ClientFacade::createSessions()
+{
+    if (!_sessions.empty())
+        return;
+    for (i32 i = 0; i < _maxChannels; ++i)
+        _sessions.emplace_back(createSession());
+}
+
 bool ClientFacade::open()
 {
-    if (_sessions.empty()) {
-        for (i32 i = 0; i < _maxChannels; ++i)
-            _sessions.emplace_back(createSession());
-    }
-    return _dispatcher->start();
+    createSessions();
+    return _dispatcher != nullptr && _dispatcher->start();
 }
 
 ClientSessionAnalyzer* ClientFacade::packetAnalyzerForProductInfo(const ZelProductInfo*)
@@ -101,7 +106,7 @@ bool ClientFacade::startOnChannel(i32 channel, const ConnectInfo& info, const So
     ZelASSERT(0 <= channel && channel < _maxChannels, "connect channel must VALID");
     ClientSession* session = _sessions[static_cast<std::size_t>(channel)].get();
     ZelASSERT(session->isReleased(), "connect session status must released");
-    if (!_dispatcher->registerConnect(session, static_cast<u32>(_idleTimeout), info.contextArg()))
+    if (_dispatcher == nullptr || !_dispatcher->registerConnect(session, static_cast<u32>(_idleTimeout), info.contextArg()))
         return false;
     session->setChannel(channel);
     session->setUserData(userData);
@@ -111,7 +116,8 @@ bool ClientFacade::startOnChannel(i32 channel, const ConnectInfo& info, const So
 
 void ClientFacade::close()
 {
-    _dispatcher->stop();
+    if (_dispatcher != nullptr)
+        _dispatcher->stop();
     _sessions.clear();
     CommonFacade::close();
 }

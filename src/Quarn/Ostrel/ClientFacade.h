@@ -45,6 +45,10 @@ public:
     void sendReceiveFileAck(i32 handle, const ZelString& name, i32 code, u32 length, const u8* bytes);
     void sendRequestDeleteFile(i32 handle, const ZelString& name, u32 length, const u8* bytes);
 
+protected:
+    // One session per channel, once.
+    void createSessions();
+
 private:
     // The direct address of info, looked up before any lock is taken.
     static SocketAddress directAddress(const ConnectInfo& info);

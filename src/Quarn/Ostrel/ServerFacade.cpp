@@ -44,12 +44,19 @@ const ZelRemoteStatus* ServerFacade::helloRemoteStatus(i32)
     return nullptr;
 }
 
+void ServerFacade::createSessions()
+{
+    if (!_sessions.empty())
+        return;
+    for (i32 i = 0; i < _maxChannels; ++i)
+        _sessions.emplace_back(createSession());
+}
+
 bool ServerFacade::start(i32 port, i32 securityMode, u32 bindAddress)
 {
-    if (_sessions.empty()) {
-        for (i32 i = 0; i < _maxChannels; ++i)
-            _sessions.emplace_back(createSession());
-    }
+    if (_dispatcher == nullptr)
+        return false;
+    createSessions();
     for (auto& session : _sessions)
         session->setSecurityMode(securityMode);
     _port = port;
@@ -116,7 +123,7 @@ void ServerFacade::acceptCompleted(SocketChannel* channel)
         return;
     }
     ServerSession* session = _sessions[static_cast<std::size_t>(freeChannel)].get();
-    if (!_dispatcher->registerAccepted(session, channel, static_cast<u32>(_idleTimeout))) {
+    if (_dispatcher == nullptr || !_dispatcher->registerAccepted(session, channel, static_cast<u32>(_idleTimeout))) {
         {
             ZelMutexGuard guard(&_mutex);
             _handleMap.remove(freeChannel);
@@ -148,7 +155,8 @@ CommonSession* ServerFacade::sessionAt(i32 channel)
 
 void ServerFacade::close()
 {
-    _dispatcher->stop();
+    if (_dispatcher != nullptr)
+        _dispatcher->stop();
     _sessions.clear();
     _listenerContext = nullptr;
     _release = 0;

@@ -64,6 +64,8 @@ public:
     i32 loginReplyValue() const { return _loginReplyValue.load(); }
 
 protected:
+    // One session per channel, once.
+    void createSessions();
     // Nothing in the system sets these; tests and special servers do.
     void setRelease(i32 release) { _release = release; }
     void setLoginReplyValue(i32 value) { _loginReplyValue = value; }
