@@ -54,6 +54,9 @@ public:
     // Largest receive buffer a session asked to fill, and how many receives it armed.
     u32 largestCapacity = 0;
     int receivesArmed = 0;
+    // The byte count each armed receive asked for, and the last completion's answer.
+    std::vector<u32> armedLengths;
+    bool lastResult = false;
 
     Packet* armed() const { return _receiving; }
 
@@ -77,7 +80,7 @@ public:
             largestCapacity = std::max(largestCapacity, packet.capacity());
             if (packet.remains() == 0) {
                 _receiving = nullptr;
-                _session.receiveComplete(0);
+                lastResult = _session.receiveComplete(0);
             }
         }
         return used;
@@ -134,6 +137,7 @@ public:
     {
         _receiving = &packet;
         ++receivesArmed;
+        armedLengths.push_back(packet.remains());
     }
     void startHandshake() override { handshakeAsked = true; }
     void startHandshake2() override { handshake2Asked = true; }
