@@ -203,6 +203,7 @@ void ClientSession::connectCompleted()
 void ClientSession::connectionFailed()
 {
     if (!facade()->sessionClosed(*this, disconnectReason())) {
+        release();
         reset();
         setDisconnectReason(0);
     }
@@ -215,6 +216,7 @@ void ClientSession::disconnected()
         && reason != DisconnectReason::SecureFailed)
         reason = DisconnectReason::Refused;
     if (!facade()->sessionClosed(*this, reason)) {
+        release();
         reset();
         setDisconnectReason(0);
     }
