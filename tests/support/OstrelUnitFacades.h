@@ -1,6 +1,6 @@
 #pragma once
 // One-channel facades whose sessions run against a FakeContext instead of a dispatcher.
-#include "support/OstrelTestKit.h"
+#include "OstrelTestKit.h"
 #include "Quarn/Ostrel/ClientFacade.h"
 #include "Quarn/Ostrel/ClientSession.h"
 #include "Quarn/Ostrel/ServerFacade.h"

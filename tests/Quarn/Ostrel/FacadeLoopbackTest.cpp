@@ -5,6 +5,7 @@
 #include "Quarn/LoopbackSockets.h"
 #include "support/ByteVectors.h"
 #include "support/OstrelTestKit.h"
+#include "support/ThreadWaits.h"
 
 #include "DeviceModel/Catalog/ProductInfoFactory.h"
 #include "DeviceModel/ZelProductInfo_RemoteAccessable.h"
@@ -187,7 +188,9 @@ TEST(FacadeLoopback, LogsInInEveryForm)
         stacks.client.disconnect(handle, false);
         EXPECT_TRUE(stacks.client.journal.waitFor(closedEvent(handle, 1))) << c.what;
         EXPECT_TRUE(stacks.server.journal.waitFor("closed ")) << c.what;
-        EXPECT_EQ(stacks.client.connectionCount(), 0) << c.what;
+        EXPECT_TRUE(Tavo::test::waitUntil(
+            [&] { return stacks.client.connectionCount() == 0; }, std::chrono::seconds(10)))
+            << c.what;
     }
 }
 
@@ -245,6 +248,8 @@ TEST(FacadeLoopback, SeventeenthConnectOfSixteenChannelsIsRefused)
     // A channel whose session ended serves the next connect.
     client.disconnect(handles[3], false);
     ASSERT_TRUE(client.journal.waitFor(closedEvent(handles[3], 1)));
+    // The hook runs before the channel is freed.
+    ASSERT_TRUE(Tavo::test::waitUntil([&] { return client.connectionCount() == 15; }, std::chrono::seconds(10)));
     const i32 again = client.connect(connectInfo(port), 17);
     EXPECT_GE(again, 1000);
     EXPECT_EQ(std::count(handles.begin(), handles.end(), again), 0);
