@@ -3,6 +3,8 @@
 // records what a session asks and feeds it bytes in chosen chunks, and small client and server
 // analyzers written from the packet layouts. No test framework here: fuzz targets use it too.
 #include "DeviceModel/VersionInfo.h"
+#include "DeviceModel/ZelProductInfo.h"
+#include "DeviceModel/ZelRemoteStatus.h"
 #include "Quarn/Ostrel/ClientSessionAnalyzer.h"
 #include "Quarn/Ostrel/CommonFacade.h"
 #include "Quarn/Ostrel/LoginCredentials.h"
@@ -12,8 +14,6 @@
 #include "Quarn/SocketAddress.h"
 #include "Quarn/Wendle/Session.h"
 #include "Quarn/Wendle/SessionContext.h"
-#include "DeviceModel/ZelProductInfo.h"
-#include "DeviceModel/ZelRemoteStatus.h"
 #include "ZelFoundation/ZelArchive.h"
 #include "ZelFoundation/ZelSystemUtils.h"
 
@@ -200,7 +200,8 @@ public:
         writeField(packet, credentials.user(), 16);
         u8 scrambled[10];
         for (u32 i = 0; i < 10; ++i) {
-            const u8 in = i < std::strlen(credentials.password()) ? static_cast<u8>(credentials.password()[i]) : 0;
+            const u8 in
+                = i < std::strlen(credentials.password()) ? static_cast<u8>(credentials.password()[i]) : 0;
             scrambled[i] = static_cast<u8>(in + 79 * i);
         }
         packet.writeBytes(scrambled, 10);
@@ -286,8 +287,8 @@ public:
         const std::string password = readField(packet, 64);
         out.set(user.c_str(), password.c_str());
     }
-    bool buildHelloReply(Packet& packet, const ServerNetworkInfo* networkInfo, const ZelProductInfo* productInfo,
-        const ZelRemoteStatus* status) override
+    bool buildHelloReply(Packet& packet, const ServerNetworkInfo* networkInfo,
+        const ZelProductInfo* productInfo, const ZelRemoteStatus* status) override
     {
         packet.begin(20, Packet::PTYPE_NEW);
         writeIdentity(packet);
@@ -341,8 +342,8 @@ private:
         packet.writeUInt32(static_cast<u32>(_own._model));
         writeField(packet, _own._version.toUtf8().c_str(), 4);
     }
-    static void writeArchive(Packet& packet, const ServerNetworkInfo* networkInfo, const ZelProductInfo* productInfo,
-        const ZelRemoteStatus* status)
+    static void writeArchive(Packet& packet, const ServerNetworkInfo* networkInfo,
+        const ZelProductInfo* productInfo, const ZelRemoteStatus* status)
     {
         ZelArchive archive;
         archive.attach(packet, true);

@@ -101,12 +101,14 @@ i32 ClientFacade::connectAt(i32 channel, const ConnectInfo& info, const SocketAd
     return handle;
 }
 
-bool ClientFacade::startOnChannel(i32 channel, const ConnectInfo& info, const SocketAddress& address, i32 userData)
+bool ClientFacade::startOnChannel(
+    i32 channel, const ConnectInfo& info, const SocketAddress& address, i32 userData)
 {
     ZelASSERT(0 <= channel && channel < _maxChannels, "connect channel must VALID");
     ClientSession* session = _sessions[static_cast<std::size_t>(channel)].get();
     ZelASSERT(session->isReleased(), "connect session status must released");
-    if (_dispatcher == nullptr || !_dispatcher->registerConnect(session, static_cast<u32>(_idleTimeout), info.contextArg()))
+    if (_dispatcher == nullptr
+        || !_dispatcher->registerConnect(session, static_cast<u32>(_idleTimeout), info.contextArg()))
         return false;
     session->setChannel(channel);
     session->setUserData(userData);
@@ -141,11 +143,13 @@ void ClientFacade::sendRequestFile(i32 handle, const ZelString& name, u32 length
         [&](ClientSessionAnalyzer& a, Packet& p) { return a.buildRequestFile(p, name, length, bytes); });
 }
 
-void ClientFacade::sendFile(i32 handle, const ZelString& name, u32 length, const u8* bytes, bool flag, u32 length2,
-    const u8* bytes2)
+void ClientFacade::sendFile(
+    i32 handle, const ZelString& name, u32 length, const u8* bytes, bool flag, u32 length2, const u8* bytes2)
 {
-    sendBuilt<ClientSessionAnalyzer>(handle, u"ClientFacade::sendFile", kMainQueue,
-        [&](ClientSessionAnalyzer& a, Packet& p) { return a.buildFile(p, name, length, bytes, flag, length2, bytes2); });
+    sendBuilt<ClientSessionAnalyzer>(
+        handle, u"ClientFacade::sendFile", kMainQueue, [&](ClientSessionAnalyzer& a, Packet& p) {
+            return a.buildFile(p, name, length, bytes, flag, length2, bytes2);
+        });
 }
 
 void ClientFacade::sendFileError(i32 handle, const ZelString& name, i32 code, u32 length, const u8* bytes)
@@ -154,16 +158,21 @@ void ClientFacade::sendFileError(i32 handle, const ZelString& name, i32 code, u3
         [&](ClientSessionAnalyzer& a, Packet& p) { return a.buildFileError(p, name, code, length, bytes); });
 }
 
-void ClientFacade::sendReceiveFileAck(i32 handle, const ZelString& name, i32 code, u32 length, const u8* bytes)
+void ClientFacade::sendReceiveFileAck(
+    i32 handle, const ZelString& name, i32 code, u32 length, const u8* bytes)
 {
-    sendBuilt<ClientSessionAnalyzer>(handle, u"ClientFacade::sendReceiveFileAck", kMainQueue,
-        [&](ClientSessionAnalyzer& a, Packet& p) { return a.buildReceiveFileAck(p, name, code, length, bytes); });
+    sendBuilt<ClientSessionAnalyzer>(
+        handle, u"ClientFacade::sendReceiveFileAck", kMainQueue, [&](ClientSessionAnalyzer& a, Packet& p) {
+            return a.buildReceiveFileAck(p, name, code, length, bytes);
+        });
 }
 
 void ClientFacade::sendRequestDeleteFile(i32 handle, const ZelString& name, u32 length, const u8* bytes)
 {
-    sendBuilt<ClientSessionAnalyzer>(handle, u"ClientFacade::sendRequestDeleteFile", kMainQueue,
-        [&](ClientSessionAnalyzer& a, Packet& p) { return a.buildRequestDeleteFile(p, name, length, bytes); });
+    sendBuilt<ClientSessionAnalyzer>(
+        handle, u"ClientFacade::sendRequestDeleteFile", kMainQueue, [&](ClientSessionAnalyzer& a, Packet& p) {
+            return a.buildRequestDeleteFile(p, name, length, bytes);
+        });
 }
 
 } // namespace Tavo

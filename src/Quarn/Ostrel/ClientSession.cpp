@@ -253,13 +253,9 @@ void ClientSession::sendComplete(i32, i32 type)
     }
 }
 
-void ClientSession::handshakeCompleted()
-{
-}
+void ClientSession::handshakeCompleted() { }
 
-void ClientSession::handshakeFailed()
-{
-}
+void ClientSession::handshakeFailed() { }
 
 void ClientSession::handshake2Completed()
 {
@@ -466,7 +462,8 @@ void ClientSession::answerVersionQuery()
 {
     std::unique_ptr<ClientSessionAnalyzer> temporary = _clientFacade->createProtocolVersionAnalyzer();
     if (temporary == nullptr
-        || !temporary->buildProtocolVersion(_outPacket, static_cast<u32>(targetVersionInfo().protocolNumber()))) {
+        || !temporary->buildProtocolVersion(
+            _outPacket, static_cast<u32>(targetVersionInfo().protocolNumber()))) {
         fail(DisconnectReason::BadHelloOrLogin);
         return;
     }

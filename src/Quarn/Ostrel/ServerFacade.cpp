@@ -96,7 +96,8 @@ i32 ServerFacade::checkSessionLogin(ServerSession& session, LoginCredentials& cr
     return checkLogin(handleOf(session), credentials);
 }
 
-i32 ServerFacade::checkSessionLoginWithValue(ServerSession& session, LoginCredentials& credentials, i32& value)
+i32 ServerFacade::checkSessionLoginWithValue(
+    ServerSession& session, LoginCredentials& credentials, i32& value)
 {
     return checkLoginWithValue(handleOf(session), credentials, value);
 }
@@ -123,7 +124,8 @@ void ServerFacade::acceptCompleted(SocketChannel* channel)
         return;
     }
     ServerSession* session = _sessions[static_cast<std::size_t>(freeChannel)].get();
-    if (_dispatcher == nullptr || !_dispatcher->registerAccepted(session, channel, static_cast<u32>(_idleTimeout))) {
+    if (_dispatcher == nullptr
+        || !_dispatcher->registerAccepted(session, channel, static_cast<u32>(_idleTimeout))) {
         {
             ZelMutexGuard guard(&_mutex);
             _handleMap.remove(freeChannel);
@@ -174,15 +176,19 @@ bool ServerFacade::sessionClosed(CommonSession& session, i32 reason)
 void ServerFacade::sendResponseFileList(
     i32 handle, const ZelString& name, const std::vector<ZelString>& list, u32 length, const u8* bytes)
 {
-    sendBuilt<ServerSessionAnalyzer>(handle, u"ServerFacade::sendResponseFileList", kMainQueue,
-        [&](ServerSessionAnalyzer& a, Packet& p) { return a.buildResponseFileList(p, name, list, length, bytes); });
+    sendBuilt<ServerSessionAnalyzer>(
+        handle, u"ServerFacade::sendResponseFileList", kMainQueue, [&](ServerSessionAnalyzer& a, Packet& p) {
+            return a.buildResponseFileList(p, name, list, length, bytes);
+        });
 }
 
-void ServerFacade::sendFile(i32 handle, const ZelString& name, u32 length, const u8* bytes, bool flag, u32 length2,
-    const u8* bytes2)
+void ServerFacade::sendFile(
+    i32 handle, const ZelString& name, u32 length, const u8* bytes, bool flag, u32 length2, const u8* bytes2)
 {
-    sendBuilt<ServerSessionAnalyzer>(handle, u"ServerFacade::sendFile", kMainQueue,
-        [&](ServerSessionAnalyzer& a, Packet& p) { return a.buildFile(p, name, length, bytes, flag, length2, bytes2); });
+    sendBuilt<ServerSessionAnalyzer>(
+        handle, u"ServerFacade::sendFile", kMainQueue, [&](ServerSessionAnalyzer& a, Packet& p) {
+            return a.buildFile(p, name, length, bytes, flag, length2, bytes2);
+        });
 }
 
 void ServerFacade::sendFileError(i32 handle, const ZelString& name, i32 code, u32 length, const u8* bytes)
@@ -191,10 +197,13 @@ void ServerFacade::sendFileError(i32 handle, const ZelString& name, i32 code, u3
         [&](ServerSessionAnalyzer& a, Packet& p) { return a.buildFileError(p, name, code, length, bytes); });
 }
 
-void ServerFacade::sendReceiveFileAck(i32 handle, const ZelString& name, i32 code, u32 length, const u8* bytes)
+void ServerFacade::sendReceiveFileAck(
+    i32 handle, const ZelString& name, i32 code, u32 length, const u8* bytes)
 {
-    sendBuilt<ServerSessionAnalyzer>(handle, u"ServerFacade::sendReceiveFileAck", kMainQueue,
-        [&](ServerSessionAnalyzer& a, Packet& p) { return a.buildReceiveFileAck(p, name, code, length, bytes); });
+    sendBuilt<ServerSessionAnalyzer>(
+        handle, u"ServerFacade::sendReceiveFileAck", kMainQueue, [&](ServerSessionAnalyzer& a, Packet& p) {
+            return a.buildReceiveFileAck(p, name, code, length, bytes);
+        });
 }
 
 void ServerFacade::sendResponseDeleteFileResult(

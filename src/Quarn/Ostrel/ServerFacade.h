@@ -55,7 +55,8 @@ public:
         const u8* bytes2);
     void sendFileError(i32 handle, const ZelString& name, i32 code, u32 length, const u8* bytes);
     void sendReceiveFileAck(i32 handle, const ZelString& name, i32 code, u32 length, const u8* bytes);
-    void sendResponseDeleteFileResult(i32 handle, const ZelString& name, i32 code, u32 length, const u8* bytes);
+    void sendResponseDeleteFileResult(
+        i32 handle, const ZelString& name, i32 code, u32 length, const u8* bytes);
 
     i32 port() const { return _port; }
     // The port the listener is bound to (the one chosen by the system for port 0); 0 when none.

@@ -50,7 +50,8 @@ TEST(ClientSession, HelloBytesFollowTheLayouts)
         {"the program's own identity", VersionInfo(6, 22000, u"0100", 0), 0,
             hex("0A 10 00 00 00 14 8C 8C 19 06 00 00 00 F0 55 00 00 30 31 30 30")},
         {"alternate", VersionInfo(2, 150, u"1203", 0), 1,
-            hex("0A 1A 00 00 00 00 00 00 00 00 00 00 00 14 8C 8C 19 01 00 00 00 01 00 00 00 30 34 30 30 00 00")},
+            hex("0A 1A 00 00 00 00 00 00 00 00 00 00 00 14 8C 8C 19 01 00 00 00 01 00 00 00 30 34 30 30 00 "
+                "00")},
         {"short version text padded", VersionInfo(2, 150, u"12", 150), 0,
             hex("0A 10 00 00 00 14 8C 8C 19 02 00 00 00 50 46 00 00 31 32 00 00")},
     };
@@ -89,9 +90,12 @@ TEST(ClientSession, RefusedHelloRepliesEndWithTheirReasons)
     };
     const Case cases[] = {
         {"packet 9", kind2(9, {}), 2},
-        {"packet 20 from a negative type", kind2(20, cat({magic, le32(0xFFFFFFFF), le32(0), text("0100")})), 3},
+        {"packet 20 from a negative type", kind2(20, cat({magic, le32(0xFFFFFFFF), le32(0), text("0100")})),
+            3},
         {"refusing packet 25 of the callback server",
-            hex("28 36 19 00 17 00 00 00 14 8C 8C 19 FF FF FF FF 00 00 00 00 04 00 30 31 30 30 00 FF FF FF FF"), 3},
+            hex("28 36 19 00 17 00 00 00 14 8C 8C 19 FF FF FF FF 00 00 00 00 04 00 30 31 30 30 00 FF FF FF "
+                "FF"),
+            3},
         {"legacy reply from a peer of type 2",
             cat({hex("0A 1A 00 00 00"), Bytes(8, 0), magic, le32(2), le32(5), text("0512"), Bytes(2, 0)}), 4},
         {"packet 20 with a bad magic", kind2(20, cat({le32(0x12345678), le32(2), le32(5), text("0100")})), 4},
@@ -129,8 +133,8 @@ TEST(ClientSession, LegacyReplyFromVersionFourOnIsModelThree)
 {
     UnitClientFacade facade;
     facade.startToHelloReply(connectInfo());
-    facade.context->feed(cat({hex("0A 1A 00 00 00"), Bytes(8, 0), le32(0x198C8C14), le32(1), le32(5), text("0512"),
-        Bytes(2, 0)}));
+    facade.context->feed(cat(
+        {hex("0A 1A 00 00 00"), Bytes(8, 0), le32(0x198C8C14), le32(1), le32(5), text("0512"), Bytes(2, 0)}));
     const VersionInfo peer = facade.session()->peerVersionCopy();
     EXPECT_EQ(peer._type, 1);
     EXPECT_EQ(peer._model, 3);
@@ -218,9 +222,9 @@ TEST(ClientSession, LoginFormFollowsThePeersCapabilities)
             cat({hex("28 36 01 00 50 00 00 00"), text("admin"), Bytes(11, 0), text(digest.c_str())})},
         {"digest asked, password already hashed", hashed.get(), 1,
             cat({hex("28 36 01 00 50 00 00 00"), text("admin"), Bytes(11, 0), text("abc"), Bytes(61, 0)})},
-        {"no product info: legacy login, scrambled",
-            nullptr, 0, cat({hex("28 36 00 00 1A 00 00 00"), text("admin"), Bytes(11, 0),
-                             hex("61 B1 01 ED 3C 8B DA 29 78 C7")})},
+        {"no product info: legacy login, scrambled", nullptr, 0,
+            cat({hex("28 36 00 00 1A 00 00 00"), text("admin"), Bytes(11, 0),
+                hex("61 B1 01 ED 3C 8B DA 29 78 C7")})},
     };
     for (const Case& c : cases) {
         UnitClientFacade facade;
@@ -301,7 +305,8 @@ TEST(ClientSession, VersionQueryIsAnsweredThenTheReplyLogsIn)
     // A reply 20 is not what this state reads.
     facade.context->feed(helloReply20(nullptr));
     EXPECT_EQ(facade.context->sent.size(), 2u);
-    facade.context->feed(kind2(25, cat({le32(0x198C8C14), le32(2), le32(5), text("0100"), Bytes {1}, le32(150)})));
+    facade.context->feed(
+        kind2(25, cat({le32(0x198C8C14), le32(2), le32(5), text("0100"), Bytes {1}, le32(150)})));
     ASSERT_EQ(facade.context->sent.size(), 3u);
     EXPECT_EQ(facade.context->sent[2].bytes[2], 0x00); // legacy login, packet 0, header kind 2
 }

@@ -108,7 +108,8 @@ TEST(CommonFacade, FileSenderThatCannotBuildThrowsItsNameAndQueuesNothing)
     facade.analyzer.canBuildFiles = true;
     facade.sendRequestFile(handle, u"a.txt", 3, data);
     ASSERT_EQ(facade.context->sent.size(), before + 1);
-    EXPECT_EQ(facade.context->sent.back().bytes, cat({hex("28 36 26 01 07 00 00 00"), le32(3), Bytes {1, 2, 3}}));
+    EXPECT_EQ(
+        facade.context->sent.back().bytes, cat({hex("28 36 26 01 07 00 00 00"), le32(3), Bytes {1, 2, 3}}));
     EXPECT_EQ(facade.context->sent.back().selector, 1);
     EXPECT_THROW(facade.sendRequestFile(handle + 1000, u"a.txt", 3, data), InvalidHandleException);
 }

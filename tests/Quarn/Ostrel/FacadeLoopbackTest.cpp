@@ -225,7 +225,8 @@ TEST(FacadeLoopback, VersionQueryPath)
     stacks.server.useRelease(150);
     ASSERT_TRUE(stacks.start());
     // OEM code 150 announces protocol 18000, which the server checks by a version query.
-    const i32 handle = stacks.client.connect(connectInfo(stacks.port(), u"abc", VersionInfo(6, 1, u"0100", 150)), 0);
+    const i32 handle
+        = stacks.client.connect(connectInfo(stacks.port(), u"abc", VersionInfo(6, 1, u"0100", 150)), 0);
     ASSERT_GE(handle, 0);
     EXPECT_TRUE(stacks.client.journal.waitFor("connected " + std::to_string(handle)));
     EXPECT_TRUE(stacks.server.journal.waitFor("connected"));
@@ -249,7 +250,8 @@ TEST(FacadeLoopback, SeventeenthConnectOfSixteenChannelsIsRefused)
     client.disconnect(handles[3], false);
     ASSERT_TRUE(client.journal.waitFor(closedEvent(handles[3], 1)));
     // The hook runs before the channel is freed.
-    ASSERT_TRUE(Tavo::test::waitUntil([&] { return client.connectionCount() == 15; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        Tavo::test::waitUntil([&] { return client.connectionCount() == 15; }, std::chrono::seconds(10)));
     const i32 again = client.connect(connectInfo(port), 17);
     EXPECT_GE(again, 1000);
     EXPECT_EQ(std::count(handles.begin(), handles.end(), again), 0);
@@ -285,14 +287,16 @@ TEST(FacadeLoopback, MisbehavingPeersLoseTheirConnection)
         ScopedFd peer = connectToLoopback(port);
         ASSERT_GE(peer.get(), 0);
         const Bytes half = hex("0A 10 00 00 00 14 8C");
-        ASSERT_EQ(::send(peer.get(), half.data(), half.size(), MSG_NOSIGNAL), static_cast<ssize_t>(half.size()));
+        ASSERT_EQ(
+            ::send(peer.get(), half.data(), half.size(), MSG_NOSIGNAL), static_cast<ssize_t>(half.size()));
     }
     ASSERT_TRUE(stacks.server.journal.waitCount("closed ", 1));
     // A header announcing more than any packet may hold: closed without reading on.
     {
         ScopedFd peer = connectToLoopback(port);
         const Bytes huge = hex("28 36 0A 00 01 00 A0 00");
-        ASSERT_EQ(::send(peer.get(), huge.data(), huge.size(), MSG_NOSIGNAL), static_cast<ssize_t>(huge.size()));
+        ASSERT_EQ(
+            ::send(peer.get(), huge.data(), huge.size(), MSG_NOSIGNAL), static_cast<ssize_t>(huge.size()));
         ASSERT_TRUE(Tavo::test::waitFor(peer.get(), POLLIN, 10000));
         char byte;
         EXPECT_LE(::recv(peer.get(), &byte, 1, 0), 0);

@@ -79,7 +79,8 @@ TEST(SessionReceive, FramesEveryHeaderKind)
             ASSERT_EQ(session.delivered.size(), 2u) << c.what << " chunk " << chunk;
             for (const auto& [type, payload] : session.delivered) {
                 EXPECT_EQ(type, c.type) << c.what;
-                EXPECT_EQ(payload, Bytes(body.begin(), body.begin() + static_cast<long>(c.payload))) << c.what;
+                EXPECT_EQ(payload, Bytes(body.begin(), body.begin() + static_cast<long>(c.payload)))
+                    << c.what;
             }
         }
     }
@@ -155,9 +156,29 @@ TEST(SessionReceive, ACompletionNoStepWaitsForEndsTheSession)
 TEST(DisconnectReasons, CodesMapAsTheTableSays)
 {
     const std::pair<i32, i32> table[] = {
-        {1, 1}, {2, 2}, {26, 26}, {28, 28}, {29, 29}, {31, 31}, {10038, 20}, {10049, 16}, {10065, 16}, {10050, 11},
-        {10051, 12}, {10053, 17}, {10054, 14}, {10060, 13}, {10061, 10}, {10064, 15}, {0, 0}, {-1, 0}, {3, 0},
-        {27, 0}, {4, 0}, {10048, 0}, {10035, 0},
+        {1, 1},
+        {2, 2},
+        {26, 26},
+        {28, 28},
+        {29, 29},
+        {31, 31},
+        {10038, 20},
+        {10049, 16},
+        {10065, 16},
+        {10050, 11},
+        {10051, 12},
+        {10053, 17},
+        {10054, 14},
+        {10060, 13},
+        {10061, 10},
+        {10064, 15},
+        {0, 0},
+        {-1, 0},
+        {3, 0},
+        {27, 0},
+        {4, 0},
+        {10048, 0},
+        {10035, 0},
     };
     for (const auto& [code, reason] : table) {
         EXPECT_EQ(DisconnectReason::fromCode(code), reason) << code;
@@ -185,8 +206,14 @@ TEST(ServerSession, HelloRules)
         u16 reply; // 20 accepted, 25 refused, 23 version query
     };
     const Case cases[] = {
-        {0, 18000, 25}, {0, 1234, 20}, {0, 22000, 25}, {150, 18000, 23}, {150, 1234, 25}, {490, 22000, 20},
-        {490, 18000, 25}, {999, 1234, 20},
+        {0, 18000, 25},
+        {0, 1234, 20},
+        {0, 22000, 25},
+        {150, 18000, 23},
+        {150, 1234, 25},
+        {490, 22000, 20},
+        {490, 18000, 25},
+        {999, 1234, 20},
     };
     for (const Case& c : cases) {
         UnitServerFacade facade(c.release);
@@ -214,7 +241,8 @@ TEST(ServerSession, RefusalIsTheDefaultReply)
 
 TEST(ServerSession, VersionAnswerDecides)
 {
-    for (const auto& [answer, accepted] : {std::pair<u32, bool> {18000, true}, std::pair<u32, bool> {19000, false}}) {
+    for (const auto& [answer, accepted] :
+        {std::pair<u32, bool> {18000, true}, std::pair<u32, bool> {19000, false}}) {
         UnitServerFacade facade(150);
         facade.accept();
         facade.context->feed(helloFor(18000));
@@ -252,7 +280,8 @@ TEST(ServerSession, RelayHandshakeIsAnsweredThenTheHelloFollows)
     hello.finish(false);
     facade.context->feed(Bytes(hello.buffer(), hello.buffer() + hello.packetLength()), 7);
     ASSERT_EQ(facade.context->sent.size(), 1u);
-    EXPECT_EQ(facade.context->sent[0].bytes, hex("28 36 7D 15 0C 00 00 00 00 00 00 00 AB 00 00 00 00 00 00 00"));
+    EXPECT_EQ(
+        facade.context->sent[0].bytes, hex("28 36 7D 15 0C 00 00 00 00 00 00 00 AB 00 00 00 00 00 00 00"));
     facade.context->completeSends();
     EXPECT_EQ(facade.session()->serverState(), ServerSession::WaitingHello);
     EXPECT_EQ(facade.session()->peerAddress().addressText(), ZelString(u"127.0.0.9"));
@@ -293,9 +322,10 @@ TEST(ServerSession, ProxiedPeerAddressIsDottedTextOnly)
 
 TEST(ServerSession, LoginsAndTheirReplies)
 {
-    const Bytes legacyAbc = cat({hex("28 36 00 00 1A 00 00 00"), text("admin"), Bytes(11, 0),
-        hex("61 B1 01 ED 3C 8B DA 29 78 C7")});
-    const Bytes loginAbc = cat({hex("28 36 01 00 50 00 00 00"), text("admin"), Bytes(11, 0), text("abc"), Bytes(61, 0)});
+    const Bytes legacyAbc = cat(
+        {hex("28 36 00 00 1A 00 00 00"), text("admin"), Bytes(11, 0), hex("61 B1 01 ED 3C 8B DA 29 78 C7")});
+    const Bytes loginAbc
+        = cat({hex("28 36 01 00 50 00 00 00"), text("admin"), Bytes(11, 0), text("abc"), Bytes(61, 0)});
     struct Case {
         const char* what;
         Bytes login;
