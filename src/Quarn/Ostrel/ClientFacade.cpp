@@ -62,6 +62,44 @@ void ClientFacade::sessionConnected(ClientSession& session)
     onSessionConnected(handle, session.userData());
 }
 
+void ClientFacade::onReceive129(i32) { }
+
+void ClientFacade::onReceive134(i32, const u32 (&)[3]) { }
+
+void ClientFacade::onReceiveConfiguration(i32, ConfigurationSet&) { }
+
+void ClientFacade::onReceiveConfigurationModifyResult(i32, ConfigurationModifyResult&) { }
+
+void ClientFacade::onUpgradeState(i32, u32, u32) { }
+
+void ClientFacade::onResponseFileList(i32, const ZelString&, const std::vector<ZelString>&, u32, const u8*) {
+}
+
+void ClientFacade::onReceiveFile(i32, const ZelString&, u32, const u8*, bool, u32, const u8*) { }
+
+void ClientFacade::onFileError(i32, const ZelString&, i32, u32, const u8*) { }
+
+void ClientFacade::onReceiveFileAck(i32, const ZelString&, i32, u32, const u8*) { }
+
+void ClientFacade::onResponseDeleteFileResult(i32, const ZelString&, i32, u32, const u8*) { }
+
+void ClientFacade::onReceive253(i32, u32, u8, Packet*) { }
+
+void ClientFacade::onReceive255(i32, u32, u8) { }
+
+void ClientFacade::onReceive257(i32, u8) { }
+
+void ClientFacade::onReceive265(i32, u32) { }
+
+void ClientFacade::onReceiveFrame(i32, ZelFrame&) { }
+
+void ClientFacade::onReceiveDeviceControlResult(i32, ZelDeviceControlResult&) { }
+
+void ClientFacade::onReceive321(
+    i32, u8, const std::vector<ZelUPnPPortSet>&, const std::vector<ZelUPnPPortInquiry>&)
+{
+}
+
 SocketAddress ClientFacade::directAddress(const ConnectInfo& info)
 {
     if (!info.relay().relayAddress().addressText().isEmpty())

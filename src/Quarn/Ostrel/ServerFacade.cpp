@@ -52,6 +52,59 @@ void ServerFacade::createSessions()
         _sessions.emplace_back(createSession());
 }
 
+void ServerFacade::onReceive133(i32) { }
+
+void ServerFacade::onReceive128(i32, const u32 (&)[3]) { }
+
+void ServerFacade::onConfigurationRequest(i32, ConfigurationCategory&) { }
+
+void ServerFacade::onConfigurationChange(i32, ConfigurationSet&) { }
+
+void ServerFacade::onUpgradeStartLegacy(i32, const u8 (&)[48]) { }
+
+void ServerFacade::onUpgradeStart(i32, const u32 (&)[12]) { }
+
+bool ServerFacade::onUpgradeBlock(i32, u32, u32, u8, const u8*)
+{
+    return false;
+}
+
+bool ServerFacade::onUpgradeEnd(i32)
+{
+    return false;
+}
+
+bool ServerFacade::acceptsUpgradeEnd()
+{
+    return false;
+}
+
+void ServerFacade::onRequestFileList(i32, const ZelString&, u32, const u8*) { }
+
+void ServerFacade::onRequestFile(i32, const ZelString&, u32, const u8*) { }
+
+void ServerFacade::onReceiveFile(i32, const ZelString&, u32, const u8*, bool, u32, const u8*) { }
+
+void ServerFacade::onFileError(i32, const ZelString&, i32, u32, const u8*) { }
+
+void ServerFacade::onReceiveFileAck(i32, const ZelString&, i32, u32, const u8*) { }
+
+void ServerFacade::onRequestDeleteFile(i32, const ZelString&, u32, const u8*) { }
+
+void ServerFacade::onReceive252(i32, u32) { }
+
+void ServerFacade::onReceive254(i32, u32) { }
+
+void ServerFacade::onReceive256(i32) { }
+
+void ServerFacade::onReceive264(i32, const u8 (&)[148]) { }
+
+void ServerFacade::onReceive26(i32, u8) { }
+
+void ServerFacade::onDeviceControl(i32, ZelDeviceControl&) { }
+
+void ServerFacade::onUPnPPortInquiry(i32, u8, const std::vector<ZelUPnPPortInquiry>&) { }
+
 bool ServerFacade::start(i32 port, i32 securityMode, u32 bindAddress)
 {
     if (_dispatcher == nullptr)
