@@ -1,5 +1,5 @@
 #pragma once
-// The payload of packet 264: 64 bytes, u32, 64 bytes, u32, u32 (148 bytes on the wire).
+// The payload of packet 264: 64 bytes, u32, 64 bytes, u32, u32, back to back (140 bytes).
 #include "ZelFoundation/ZelTypes.h"
 
 namespace Tavo {
