@@ -20,8 +20,9 @@ bool isSslInitialized();
 bool createClientSslContext(bool useCertificate, const char* certificateFile, const char* keyFile);
 void freeClientSslContext();
 bool hasClientSslContext();
-// Replaces the connect-side context by a new one without certificate, after a handshake failed
-// with a protocol error, so that a spoiled context is not reused.
+// Replaces the connect-side context by a new one made with the same certificate and key, after
+// a handshake failed with a protocol error, so that a spoiled context is not reused. When no
+// new one can be made, the old one stays.
 void renewClientSslContext();
 
 // The accept-side context: nothing creates one, so accept-side handshakes fail at once.

@@ -21,7 +21,8 @@ public:
     ZelNotificationCenter& operator=(const ZelNotificationCenter&) = delete;
     ~ZelNotificationCenter() override;
 
-    // The process-wide centre, created on first use and destroyed at exit.
+    // The process-wide centre, created on first use and never destroyed:
+    // threads may still post while the process exits.
     static ZelNotificationCenter* defaultCenter();
 
     // Handlers run without the centre's lock and may post again. A handler that throws ends the

@@ -39,14 +39,14 @@ struct DigestRegistry {
 
 DigestRegistry& digestRegistry()
 {
-    static DigestRegistry registry;
-    return registry;
+    static DigestRegistry* const registry = new DigestRegistry; // never destroyed
+    return *registry;
 }
 
 ZelMutex& computationLock()
 {
-    static ZelMutex lock(false);
-    return lock;
+    static ZelMutex* const lock = new ZelMutex(false); // never destroyed
+    return *lock;
 }
 
 // Only '*' and '?' are wildcards in an extension, as in the platform search this replaces.

@@ -15,12 +15,12 @@
 
 namespace Tavo {
 
-const ZelString ZelThreadStartingNotification(u"ZelThreadStartingNotification");
-const ZelString ZelThreadStartedNotification(u"ZelThreadStartedNotification");
-const ZelString ZelThreadFinishedNotification(u"ZelThreadFinishedNotification");
-const ZelString ZelThreadTerminatedNotification(u"ZelThreadTerminatedNotification");
-const ZelString ZelThreadRegisteredNotification(u"ZelThreadRegisteredNotification");
-const ZelString ZelThreadUnregisteredNotification(u"ZelThreadUnregisteredNotification");
+const ZelString& ZelThreadStartingNotification = *new ZelString(u"ZelThreadStartingNotification");
+const ZelString& ZelThreadStartedNotification = *new ZelString(u"ZelThreadStartedNotification");
+const ZelString& ZelThreadFinishedNotification = *new ZelString(u"ZelThreadFinishedNotification");
+const ZelString& ZelThreadTerminatedNotification = *new ZelString(u"ZelThreadTerminatedNotification");
+const ZelString& ZelThreadRegisteredNotification = *new ZelString(u"ZelThreadRegisteredNotification");
+const ZelString& ZelThreadUnregisteredNotification = *new ZelString(u"ZelThreadUnregisteredNotification");
 
 namespace {
 

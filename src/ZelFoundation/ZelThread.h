@@ -19,14 +19,15 @@ namespace Tavo {
 
 class ZelThreadManager;
 
-// Posted to the default notification centre with the thread as object and info 0.
-extern const ZelString ZelThreadStartingNotification;
-extern const ZelString ZelThreadStartedNotification;
-extern const ZelString ZelThreadFinishedNotification;
-extern const ZelString ZelThreadTerminatedNotification;
+// Posted to the default notification centre with the thread as object and info 0. The names
+// are never destroyed: threads may post them while the process exits.
+extern const ZelString& ZelThreadStartingNotification;
+extern const ZelString& ZelThreadStartedNotification;
+extern const ZelString& ZelThreadFinishedNotification;
+extern const ZelString& ZelThreadTerminatedNotification;
 // Posted by a thread manager with the manager as object and the thread's address as info.
-extern const ZelString ZelThreadRegisteredNotification;
-extern const ZelString ZelThreadUnregisteredNotification;
+extern const ZelString& ZelThreadRegisteredNotification;
+extern const ZelString& ZelThreadUnregisteredNotification;
 
 class ZelThread : public ZelObject {
 public:

@@ -16,7 +16,8 @@ public:
     ZelThreadManager& operator=(const ZelThreadManager&) = delete;
     ~ZelThreadManager() override;
 
-    // The process-wide manager "DefaultManager", created on first use and destroyed at exit.
+    // The process-wide manager "DefaultManager", created on first use and never
+    // destroyed: threads may still end while the process exits.
     static ZelThreadManager* defaultManager();
 
     // Both post their notification while holding the manager's lock: an observer of them must

@@ -27,7 +27,18 @@
 using namespace Tavo;
 using namespace std::chrono_literals;
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_ignore_thread_begin();
+#endif
+
 namespace {
+
+void ignoreThisThreadsRaces()
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_ignore_thread_begin();
+#endif
+}
 
 template <class Predicate> bool waitFor(Predicate predicate, std::chrono::milliseconds bound = 20s)
 {
@@ -364,6 +375,9 @@ TEST(ZelThreadTest, DestroyingARunningThreadFailsAnAssertion)
                 }
                 thread->start(false);
                 inside.wait();
+                // The destruction races with the thread by construction (the fault under test);
+                // the race detector is to let the assertion speak.
+                ignoreThisThreadsRaces();
                 delete thread;
                 release.store(true);
                 std::fprintf(stderr, "destroyed\n");
@@ -371,6 +385,48 @@ TEST(ZelThreadTest, DestroyingARunningThreadFailsAnAssertion)
             },
             testing::ExitedWithCode(3), "assertion: a running thread must be stopped and waited for");
     }
+}
+
+// A thread still at work while the process exits keeps using the default centre and manager:
+// they are never destroyed, so exit runs cleanly (a sanitizer would end the child otherwise).
+class PostCounter : public ZelObject {
+public:
+    std::atomic<int> seen {0};
+    void count(const ZelNotification&) { ++seen; }
+};
+PostCounter* exitingCounter = nullptr;
+
+// Registered before the singletons exist, so it runs after anything destroyed at exit: the
+// thread must go on posting then.
+void watchPostsAfterTheExitDestructors()
+{
+    const int before = exitingCounter->seen.load();
+    waitFor([&] { return exitingCounter->seen.load() > before + 100; }, 2s);
+}
+
+TEST(ZelThreadTest, DefaultCentreAndManagerOutliveTheExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(watchPostsAfterTheExitDestructors);
+            exitingCounter = new PostCounter; // still observing when the process ends
+            ZelNotificationCenter::defaultCenter()->addObserver(
+                exitingCounter, &PostCounter::count, ZelString(u"N"), nullptr);
+            std::thread([] {
+                const ZelString name(u"N");
+                auto* self = reinterpret_cast<ZelThread*>(exitingCounter);
+                for (;;) {
+                    ZelThreadManager::defaultManager()->registerThread(self);
+                    ZelNotificationCenter::defaultCenter()->postNotification(
+                        ZelNotification(name, nullptr, 0));
+                    ZelThreadManager::defaultManager()->unregisterThread(self);
+                }
+            }).detach();
+            waitFor([] { return exitingCounter->seen.load() > 100; });
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Two owners racing to start the same object: one thread, one run.

@@ -24,13 +24,18 @@ ClientSession* ClientFacade::createSession()
     return new ClientSession(this);
 }
 
+void ClientFacade::createSessions()
+{
+    if (!_sessions.empty())
+        return;
+    for (i32 i = 0; i < _maxChannels; ++i)
+        _sessions.emplace_back(createSession());
+}
+
 bool ClientFacade::open()
 {
-    if (_sessions.empty()) {
-        for (i32 i = 0; i < _maxChannels; ++i)
-            _sessions.emplace_back(createSession());
-    }
-    return _dispatcher->start();
+    createSessions();
+    return _dispatcher != nullptr && _dispatcher->start();
 }
 
 ClientSessionAnalyzer* ClientFacade::packetAnalyzerForProductInfo(const ZelProductInfo*)
@@ -55,6 +60,44 @@ void ClientFacade::sessionConnected(ClientSession& session)
     if (handle == ChannelHandleMap::INVALID_HANDLE)
         return;
     onSessionConnected(handle, session.userData());
+}
+
+void ClientFacade::onReceive129(i32) { }
+
+void ClientFacade::onReceive134(i32, const u32 (&)[3]) { }
+
+void ClientFacade::onReceiveConfiguration(i32, ConfigurationSet&) { }
+
+void ClientFacade::onReceiveConfigurationModifyResult(i32, ConfigurationModifyResult&) { }
+
+void ClientFacade::onUpgradeState(i32, u32, u32) { }
+
+void ClientFacade::onResponseFileList(i32, const ZelString&, const std::vector<ZelString>&, u32, const u8*) {
+}
+
+void ClientFacade::onReceiveFile(i32, const ZelString&, u32, const u8*, bool, u32, const u8*) { }
+
+void ClientFacade::onFileError(i32, const ZelString&, i32, u32, const u8*) { }
+
+void ClientFacade::onReceiveFileAck(i32, const ZelString&, i32, u32, const u8*) { }
+
+void ClientFacade::onResponseDeleteFileResult(i32, const ZelString&, i32, u32, const u8*) { }
+
+void ClientFacade::onReceive253(i32, u32, u8, Packet*) { }
+
+void ClientFacade::onReceive255(i32, u32, u8) { }
+
+void ClientFacade::onReceive257(i32, u8) { }
+
+void ClientFacade::onReceive265(i32, u32) { }
+
+void ClientFacade::onReceiveFrame(i32, ZelFrame&) { }
+
+void ClientFacade::onReceiveDeviceControlResult(i32, ZelDeviceControlResult&) { }
+
+void ClientFacade::onReceive321(
+    i32, u8, const std::vector<ZelUPnPPortSet>&, const std::vector<ZelUPnPPortInquiry>&)
+{
 }
 
 SocketAddress ClientFacade::directAddress(const ConnectInfo& info)
@@ -96,12 +139,14 @@ i32 ClientFacade::connectAt(i32 channel, const ConnectInfo& info, const SocketAd
     return handle;
 }
 
-bool ClientFacade::startOnChannel(i32 channel, const ConnectInfo& info, const SocketAddress& address, i32 userData)
+bool ClientFacade::startOnChannel(
+    i32 channel, const ConnectInfo& info, const SocketAddress& address, i32 userData)
 {
     ZelASSERT(0 <= channel && channel < _maxChannels, "connect channel must VALID");
     ClientSession* session = _sessions[static_cast<std::size_t>(channel)].get();
     ZelASSERT(session->isReleased(), "connect session status must released");
-    if (!_dispatcher->registerConnect(session, static_cast<u32>(_idleTimeout), info.contextArg()))
+    if (_dispatcher == nullptr
+        || !_dispatcher->registerConnect(session, static_cast<u32>(_idleTimeout), info.contextArg()))
         return false;
     session->setChannel(channel);
     session->setUserData(userData);
@@ -111,7 +156,8 @@ bool ClientFacade::startOnChannel(i32 channel, const ConnectInfo& info, const So
 
 void ClientFacade::close()
 {
-    _dispatcher->stop();
+    if (_dispatcher != nullptr)
+        _dispatcher->stop();
     _sessions.clear();
     CommonFacade::close();
 }
@@ -135,11 +181,13 @@ void ClientFacade::sendRequestFile(i32 handle, const ZelString& name, u32 length
         [&](ClientSessionAnalyzer& a, Packet& p) { return a.buildRequestFile(p, name, length, bytes); });
 }
 
-void ClientFacade::sendFile(i32 handle, const ZelString& name, u32 length, const u8* bytes, bool flag, u32 length2,
-    const u8* bytes2)
+void ClientFacade::sendFile(
+    i32 handle, const ZelString& name, u32 length, const u8* bytes, bool flag, u32 length2, const u8* bytes2)
 {
-    sendBuilt<ClientSessionAnalyzer>(handle, u"ClientFacade::sendFile", kMainQueue,
-        [&](ClientSessionAnalyzer& a, Packet& p) { return a.buildFile(p, name, length, bytes, flag, length2, bytes2); });
+    sendBuilt<ClientSessionAnalyzer>(
+        handle, u"ClientFacade::sendFile", kMainQueue, [&](ClientSessionAnalyzer& a, Packet& p) {
+            return a.buildFile(p, name, length, bytes, flag, length2, bytes2);
+        });
 }
 
 void ClientFacade::sendFileError(i32 handle, const ZelString& name, i32 code, u32 length, const u8* bytes)
@@ -148,16 +196,21 @@ void ClientFacade::sendFileError(i32 handle, const ZelString& name, i32 code, u3
         [&](ClientSessionAnalyzer& a, Packet& p) { return a.buildFileError(p, name, code, length, bytes); });
 }
 
-void ClientFacade::sendReceiveFileAck(i32 handle, const ZelString& name, i32 code, u32 length, const u8* bytes)
+void ClientFacade::sendReceiveFileAck(
+    i32 handle, const ZelString& name, i32 code, u32 length, const u8* bytes)
 {
-    sendBuilt<ClientSessionAnalyzer>(handle, u"ClientFacade::sendReceiveFileAck", kMainQueue,
-        [&](ClientSessionAnalyzer& a, Packet& p) { return a.buildReceiveFileAck(p, name, code, length, bytes); });
+    sendBuilt<ClientSessionAnalyzer>(
+        handle, u"ClientFacade::sendReceiveFileAck", kMainQueue, [&](ClientSessionAnalyzer& a, Packet& p) {
+            return a.buildReceiveFileAck(p, name, code, length, bytes);
+        });
 }
 
 void ClientFacade::sendRequestDeleteFile(i32 handle, const ZelString& name, u32 length, const u8* bytes)
 {
-    sendBuilt<ClientSessionAnalyzer>(handle, u"ClientFacade::sendRequestDeleteFile", kMainQueue,
-        [&](ClientSessionAnalyzer& a, Packet& p) { return a.buildRequestDeleteFile(p, name, length, bytes); });
+    sendBuilt<ClientSessionAnalyzer>(
+        handle, u"ClientFacade::sendRequestDeleteFile", kMainQueue, [&](ClientSessionAnalyzer& a, Packet& p) {
+            return a.buildRequestDeleteFile(p, name, length, bytes);
+        });
 }
 
 } // namespace Tavo

@@ -203,6 +203,7 @@ void ClientSession::connectCompleted()
 void ClientSession::connectionFailed()
 {
     if (!facade()->sessionClosed(*this, disconnectReason())) {
+        release();
         reset();
         setDisconnectReason(0);
     }
@@ -215,6 +216,7 @@ void ClientSession::disconnected()
         && reason != DisconnectReason::SecureFailed)
         reason = DisconnectReason::Refused;
     if (!facade()->sessionClosed(*this, reason)) {
+        release();
         reset();
         setDisconnectReason(0);
     }
@@ -251,13 +253,9 @@ void ClientSession::sendComplete(i32, i32 type)
     }
 }
 
-void ClientSession::handshakeCompleted()
-{
-}
+void ClientSession::handshakeCompleted() { }
 
-void ClientSession::handshakeFailed()
-{
-}
+void ClientSession::handshakeFailed() { }
 
 void ClientSession::handshake2Completed()
 {
@@ -464,7 +462,8 @@ void ClientSession::answerVersionQuery()
 {
     std::unique_ptr<ClientSessionAnalyzer> temporary = _clientFacade->createProtocolVersionAnalyzer();
     if (temporary == nullptr
-        || !temporary->buildProtocolVersion(_outPacket, static_cast<u32>(targetVersionInfo().protocolNumber()))) {
+        || !temporary->buildProtocolVersion(
+            _outPacket, static_cast<u32>(targetVersionInfo().protocolNumber()))) {
         fail(DisconnectReason::BadHelloOrLogin);
         return;
     }

@@ -27,7 +27,8 @@ public:
     virtual bool buildFile(Packet& packet, const ZelString& name, u32 length, const u8* bytes, bool flag,
         u32 length2, const u8* bytes2);
     virtual bool buildFileError(Packet& packet, const ZelString& name, i32 code, u32 length, const u8* bytes);
-    virtual bool buildReceiveFileAck(Packet& packet, const ZelString& name, i32 code, u32 length, const u8* bytes);
+    virtual bool buildReceiveFileAck(
+        Packet& packet, const ZelString& name, i32 code, u32 length, const u8* bytes);
     virtual bool buildRequestDeleteFile(Packet& packet, const ZelString& name, u32 length, const u8* bytes);
 };
 

@@ -51,21 +51,13 @@ void CommonFacade::onEchoRequest(i32 handle, u32 value)
     }
 }
 
-void CommonFacade::onEchoReply(i32, u32)
-{
-}
+void CommonFacade::onEchoReply(i32, u32) { }
 
-void CommonFacade::onUnhandledPacket(i32, Packet&)
-{
-}
+void CommonFacade::onUnhandledPacket(i32, Packet&) { }
 
-void CommonFacade::onSendCompleted(i32, i32, i32)
-{
-}
+void CommonFacade::onSendCompleted(i32, i32, i32) { }
 
-void CommonFacade::onReceiveObject(i32, ZelObject*)
-{
-}
+void CommonFacade::onReceiveObject(i32, ZelObject*) { }
 
 void CommonFacade::onTimeSyncRequest(i32 handle, TimeSyncRecord& record)
 {
@@ -84,9 +76,7 @@ void CommonFacade::onTimeSyncStart(i32 handle)
     }
 }
 
-void CommonFacade::onTimeSyncReply(i32, const TimeSyncRecord&)
-{
-}
+void CommonFacade::onTimeSyncReply(i32, const TimeSyncRecord&) { }
 
 i32 CommonFacade::timeSyncValue()
 {
@@ -315,7 +305,9 @@ void CommonFacade::sendTimeSyncRequest(i32 handle)
 void CommonFacade::sendTimeSyncReply(i32 handle, const TimeSyncRecord& record)
 {
     sendBuilt<PacketAnalyzer>(handle, u"CommonFacade::sendTimeSyncReply", kControlQueue,
-        [&](PacketAnalyzer& analyzer, Packet& packet) { return analyzer.buildTimeSyncReply(packet, record); });
+        [&](PacketAnalyzer& analyzer, Packet& packet) {
+            return analyzer.buildTimeSyncReply(packet, record);
+        });
 }
 
 } // namespace Tavo

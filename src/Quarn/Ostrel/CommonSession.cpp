@@ -125,13 +125,9 @@ bool CommonSession::filterPacket(i32 type)
     return _facade != nullptr ? _facade->filterPacket(*this, type) : true;
 }
 
-void CommonSession::channelAssigned()
-{
-}
+void CommonSession::channelAssigned() { }
 
-void CommonSession::onReleased()
-{
-}
+void CommonSession::onReleased() { }
 
 SocketAddress CommonSession::peerAddress()
 {
@@ -221,7 +217,9 @@ bool CommonSession::receiveStep()
             return validateHeader();
         _inPacket.setHeaderKind(kind);
         _inPacket.setPacketLength(static_cast<i32>(Packet::headerSizeOf(kind)));
-        _receiveState = kind == Packet::PTYPE_NEW ? kKind2Rest : kind == Packet::PTYPE_4 ? kKind4Rest : kKind5Rest;
+        _receiveState = kind == Packet::PTYPE_NEW ? kKind2Rest
+            : kind == Packet::PTYPE_4             ? kKind4Rest
+                                                  : kKind5Rest;
         context()->receive(_inPacket);
         return true;
     }

@@ -44,12 +44,72 @@ const ZelRemoteStatus* ServerFacade::helloRemoteStatus(i32)
     return nullptr;
 }
 
+void ServerFacade::createSessions()
+{
+    if (!_sessions.empty())
+        return;
+    for (i32 i = 0; i < _maxChannels; ++i)
+        _sessions.emplace_back(createSession());
+}
+
+void ServerFacade::onReceive133(i32) { }
+
+void ServerFacade::onReceive128(i32, const u32 (&)[3]) { }
+
+void ServerFacade::onConfigurationRequest(i32, ConfigurationCategory&) { }
+
+void ServerFacade::onConfigurationChange(i32, ConfigurationSet&) { }
+
+void ServerFacade::onUpgradeStartLegacy(i32, const u8 (&)[48]) { }
+
+void ServerFacade::onUpgradeStart(i32, const u32 (&)[12]) { }
+
+bool ServerFacade::onUpgradeBlock(i32, u32, u32, u8, const u8*)
+{
+    return false;
+}
+
+bool ServerFacade::onUpgradeEnd(i32)
+{
+    return false;
+}
+
+bool ServerFacade::acceptsUpgradeEnd()
+{
+    return false;
+}
+
+void ServerFacade::onRequestFileList(i32, const ZelString&, u32, const u8*) { }
+
+void ServerFacade::onRequestFile(i32, const ZelString&, u32, const u8*) { }
+
+void ServerFacade::onReceiveFile(i32, const ZelString&, u32, const u8*, bool, u32, const u8*) { }
+
+void ServerFacade::onFileError(i32, const ZelString&, i32, u32, const u8*) { }
+
+void ServerFacade::onReceiveFileAck(i32, const ZelString&, i32, u32, const u8*) { }
+
+void ServerFacade::onRequestDeleteFile(i32, const ZelString&, u32, const u8*) { }
+
+void ServerFacade::onReceive252(i32, u32) { }
+
+void ServerFacade::onReceive254(i32, u32) { }
+
+void ServerFacade::onReceive256(i32) { }
+
+void ServerFacade::onReceive264(i32, const u8 (&)[148]) { }
+
+void ServerFacade::onReceive26(i32, u8) { }
+
+void ServerFacade::onDeviceControl(i32, ZelDeviceControl&) { }
+
+void ServerFacade::onUPnPPortInquiry(i32, u8, const std::vector<ZelUPnPPortInquiry>&) { }
+
 bool ServerFacade::start(i32 port, i32 securityMode, u32 bindAddress)
 {
-    if (_sessions.empty()) {
-        for (i32 i = 0; i < _maxChannels; ++i)
-            _sessions.emplace_back(createSession());
-    }
+    if (_dispatcher == nullptr)
+        return false;
+    createSessions();
     for (auto& session : _sessions)
         session->setSecurityMode(securityMode);
     _port = port;
@@ -89,7 +149,8 @@ i32 ServerFacade::checkSessionLogin(ServerSession& session, LoginCredentials& cr
     return checkLogin(handleOf(session), credentials);
 }
 
-i32 ServerFacade::checkSessionLoginWithValue(ServerSession& session, LoginCredentials& credentials, i32& value)
+i32 ServerFacade::checkSessionLoginWithValue(
+    ServerSession& session, LoginCredentials& credentials, i32& value)
 {
     return checkLoginWithValue(handleOf(session), credentials, value);
 }
@@ -116,7 +177,8 @@ void ServerFacade::acceptCompleted(SocketChannel* channel)
         return;
     }
     ServerSession* session = _sessions[static_cast<std::size_t>(freeChannel)].get();
-    if (!_dispatcher->registerAccepted(session, channel, static_cast<u32>(_idleTimeout))) {
+    if (_dispatcher == nullptr
+        || !_dispatcher->registerAccepted(session, channel, static_cast<u32>(_idleTimeout))) {
         {
             ZelMutexGuard guard(&_mutex);
             _handleMap.remove(freeChannel);
@@ -148,7 +210,8 @@ CommonSession* ServerFacade::sessionAt(i32 channel)
 
 void ServerFacade::close()
 {
-    _dispatcher->stop();
+    if (_dispatcher != nullptr)
+        _dispatcher->stop();
     _sessions.clear();
     _listenerContext = nullptr;
     _release = 0;
@@ -166,15 +229,19 @@ bool ServerFacade::sessionClosed(CommonSession& session, i32 reason)
 void ServerFacade::sendResponseFileList(
     i32 handle, const ZelString& name, const std::vector<ZelString>& list, u32 length, const u8* bytes)
 {
-    sendBuilt<ServerSessionAnalyzer>(handle, u"ServerFacade::sendResponseFileList", kMainQueue,
-        [&](ServerSessionAnalyzer& a, Packet& p) { return a.buildResponseFileList(p, name, list, length, bytes); });
+    sendBuilt<ServerSessionAnalyzer>(
+        handle, u"ServerFacade::sendResponseFileList", kMainQueue, [&](ServerSessionAnalyzer& a, Packet& p) {
+            return a.buildResponseFileList(p, name, list, length, bytes);
+        });
 }
 
-void ServerFacade::sendFile(i32 handle, const ZelString& name, u32 length, const u8* bytes, bool flag, u32 length2,
-    const u8* bytes2)
+void ServerFacade::sendFile(
+    i32 handle, const ZelString& name, u32 length, const u8* bytes, bool flag, u32 length2, const u8* bytes2)
 {
-    sendBuilt<ServerSessionAnalyzer>(handle, u"ServerFacade::sendFile", kMainQueue,
-        [&](ServerSessionAnalyzer& a, Packet& p) { return a.buildFile(p, name, length, bytes, flag, length2, bytes2); });
+    sendBuilt<ServerSessionAnalyzer>(
+        handle, u"ServerFacade::sendFile", kMainQueue, [&](ServerSessionAnalyzer& a, Packet& p) {
+            return a.buildFile(p, name, length, bytes, flag, length2, bytes2);
+        });
 }
 
 void ServerFacade::sendFileError(i32 handle, const ZelString& name, i32 code, u32 length, const u8* bytes)
@@ -183,10 +250,13 @@ void ServerFacade::sendFileError(i32 handle, const ZelString& name, i32 code, u3
         [&](ServerSessionAnalyzer& a, Packet& p) { return a.buildFileError(p, name, code, length, bytes); });
 }
 
-void ServerFacade::sendReceiveFileAck(i32 handle, const ZelString& name, i32 code, u32 length, const u8* bytes)
+void ServerFacade::sendReceiveFileAck(
+    i32 handle, const ZelString& name, i32 code, u32 length, const u8* bytes)
 {
-    sendBuilt<ServerSessionAnalyzer>(handle, u"ServerFacade::sendReceiveFileAck", kMainQueue,
-        [&](ServerSessionAnalyzer& a, Packet& p) { return a.buildReceiveFileAck(p, name, code, length, bytes); });
+    sendBuilt<ServerSessionAnalyzer>(
+        handle, u"ServerFacade::sendReceiveFileAck", kMainQueue, [&](ServerSessionAnalyzer& a, Packet& p) {
+            return a.buildReceiveFileAck(p, name, code, length, bytes);
+        });
 }
 
 void ServerFacade::sendResponseDeleteFileResult(

@@ -139,7 +139,8 @@ SocketAddress ServerSession::peerAddress()
 {
     if (!_proxied)
         return CommonSession::peerAddress();
-    const ZelString& text = _proxyInfo.text4() == _proxyInfo.text16() ? _proxyInfo.text15() : _proxyInfo.text16();
+    const ZelString& text
+        = _proxyInfo.text4() == _proxyInfo.text16() ? _proxyInfo.text15() : _proxyInfo.text16();
     // The text comes from the peer: dotted form only, never a name to look up.
     sockaddr_in address {};
     address.sin_family = AF_INET;
@@ -224,11 +225,10 @@ void ServerSession::hello(Packet& packet)
 void ServerSession::helloAccepted(bool extended, u32 release)
 {
     const ZelRemoteStatus* status = _serverFacade->helloRemoteStatus(0);
-    const bool built = extended
-        ? _analyzer->buildHelloReplyEx(_outPacket, 1, release, _serverFacade->serverNetworkInfo(),
-              _serverFacade->ownProductInfo(), status)
-        : _analyzer->buildHelloReply(
-              _outPacket, _serverFacade->serverNetworkInfo(), _serverFacade->ownProductInfo(), status);
+    const bool built = extended ? _analyzer->buildHelloReplyEx(_outPacket, 1, release,
+                           _serverFacade->serverNetworkInfo(), _serverFacade->ownProductInfo(), status)
+                                : _analyzer->buildHelloReply(_outPacket, _serverFacade->serverNetworkInfo(),
+                                    _serverFacade->ownProductInfo(), status);
     if (!built) {
         helloRefused();
         return;
@@ -359,12 +359,8 @@ void ServerSession::handshakeFailed()
     close(false);
 }
 
-void ServerSession::handshake2Completed()
-{
-}
+void ServerSession::handshake2Completed() { }
 
-void ServerSession::handshake2Failed()
-{
-}
+void ServerSession::handshake2Failed() { }
 
 } // namespace Tavo

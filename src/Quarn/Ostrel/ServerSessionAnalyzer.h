@@ -34,12 +34,13 @@ public:
         = 0;
     virtual bool buildHelloReplyDefault(Packet& packet) = 0;
 
-    virtual bool buildResponseFileList(
-        Packet& packet, const ZelString& name, const std::vector<ZelString>& list, u32 length, const u8* bytes);
+    virtual bool buildResponseFileList(Packet& packet, const ZelString& name,
+        const std::vector<ZelString>& list, u32 length, const u8* bytes);
     virtual bool buildFile(Packet& packet, const ZelString& name, u32 length, const u8* bytes, bool flag,
         u32 length2, const u8* bytes2);
     virtual bool buildFileError(Packet& packet, const ZelString& name, i32 code, u32 length, const u8* bytes);
-    virtual bool buildReceiveFileAck(Packet& packet, const ZelString& name, i32 code, u32 length, const u8* bytes);
+    virtual bool buildReceiveFileAck(
+        Packet& packet, const ZelString& name, i32 code, u32 length, const u8* bytes);
     virtual bool buildResponseDeleteFileResult(
         Packet& packet, const ZelString& name, i32 code, u32 length, const u8* bytes);
 };

@@ -51,7 +51,7 @@ bool Dispatcher::start()
     if (_started)
         return true;
     _started = startImpl();
-    return _started;
+    return _started.load();
 }
 
 void Dispatcher::stop()
@@ -72,8 +72,7 @@ void Dispatcher::stop()
 
 bool Dispatcher::isStarted() const
 {
-    ZelMutexGuard guard(&_startLock);
-    return _started;
+    return _started.load();
 }
 
 void Dispatcher::requestSend(SessionContextImpl* context, Packet* packet)

@@ -17,7 +17,7 @@ class SocketException;
 
 // Thread-safe: registration, the request operations and the queries from any thread; start and
 // stop from an owner thread, never from the dispatcher's own thread. _registrationLock guards
-// handing out channels and contexts; _startLock guards _started.
+// handing out channels and contexts; _startLock serialises start and stop.
 class Dispatcher {
 public:
     // Told about an exception that ended the worker loop.
@@ -96,7 +96,9 @@ private:
     std::vector<std::unique_ptr<SessionContextImpl>> _contexts;
     mutable ZelMutex _registrationLock {true};
     mutable ZelMutex _startLock {true};
-    bool _started = false;
+    // Written under _startLock; read without it, so a session on the worker may ask while a
+    // stop waits for that worker.
+    std::atomic<bool> _started {false};
     std::atomic<ExceptionListener*> _exceptionListener {nullptr};
 };
 

@@ -5,13 +5,13 @@
 
 namespace Tavo {
 
-// Not thread-safe: the dispatcher thread only (the base channel's own rules apply to the rest).
+// Thread-safe as SocketChannel; hasPendingTlsBytes is asked by the dispatcher thread.
 class DispatcherChannel : public NonBlockingSocketChannel {
 public:
     DispatcherChannel() = default;
     ~DispatcherChannel() override;
 
-    bool hasPendingTlsBytes() const;
+    bool hasPendingTlsBytes();
 };
 
 } // namespace Tavo

@@ -368,12 +368,17 @@ void SelectDispatcher::prepareContext(i32 index)
         closeAndReset(context);
         return;
     }
-    const bool listener = context->acceptor() != nullptr;
-    DispatcherChannel* channel = listener ? nullptr : channelOf(context);
-    const int descriptor = listener ? context->serverChannel()->descriptor() : channel->descriptor();
     slot.prepared = true;
     slot.except = true;
     const u32 bits = context->requestBits();
+    if (context->acceptor() != nullptr) {
+        // A listening context only ever accepts.
+        slot.read = (bits & SessionContextImpl::AcceptWanted) != 0;
+        addDescriptor(slot, context->serverChannel()->descriptor());
+        return;
+    }
+    DispatcherChannel* channel = channelOf(context);
+    const int descriptor = channel->descriptor();
 
     if (bits & SessionContextImpl::ConnectWanted) {
         ConnectResult result {ConnectStatus::Failed, -1};
@@ -428,8 +433,6 @@ void SelectDispatcher::prepareContext(i32 index)
     } else if (bits & (SessionContextImpl::Handshake2Pending | SessionContextImpl::HandshakePending)) {
         slot.write = channel->lastSslError() == SSL_ERROR_WANT_WRITE;
         slot.read = !slot.write;
-    } else if (bits & SessionContextImpl::AcceptWanted) {
-        slot.read = true;
     } else {
         if (bits & (SessionContextImpl::ReceiveWanted | SessionContextImpl::SecureReceiveWanted)) {
             slot.read = true;
@@ -577,8 +580,9 @@ void SelectDispatcher::processContext(i32 index)
     }
     bool transferred = false;
     if (readable) {
-        if (bits & SessionContextImpl::AcceptWanted) {
-            acceptOne(context);
+        if (context->acceptor() != nullptr) {
+            if (bits & SessionContextImpl::AcceptWanted)
+                acceptOne(context);
             return;
         }
         if (bits & (SessionContextImpl::ReceiveWanted | SessionContextImpl::SecureReceiveWanted)) {
@@ -604,29 +608,32 @@ void SelectDispatcher::acceptOne(SessionContextImpl* context)
 {
     ServerSocketChannel* server = context->serverChannel();
     SocketChannel* channel = nullptr;
+    i32 turnedAway = -1;
     {
-        // Held until the channel is open, so that no connect takes it meanwhile.
+        // Held until the channel is open, so that no connect takes it meanwhile; the acceptor is
+        // told only after.
         ZelMutexGuard guard(&registrationLock());
         channel = acquireChannel(false);
         if (channel == nullptr) {
-            i32 descriptor = -1;
             try {
                 SocketAddress peer;
-                descriptor = SocketApiWrapper::accept(server->descriptor(), peer);
+                turnedAway = SocketApiWrapper::accept(server->descriptor(), peer);
             } catch (const SocketException&) {
                 return;
             }
-            context->acceptFailed(descriptor);
-            return;
-        }
-        try {
-            server->accept(*channel);
-        } catch (const SocketException&) {
-            channel->close(false);
-            return;
+        } else {
+            try {
+                server->accept(*channel);
+            } catch (const SocketException&) {
+                channel->close(false);
+                return;
+            }
         }
     }
-    context->acceptCompleted(channel);
+    if (channel == nullptr)
+        context->acceptFailed(turnedAway);
+    else
+        context->acceptCompleted(channel);
 }
 
 bool SelectDispatcher::readStep(SessionContextImpl* context, bool& transferred)
@@ -653,8 +660,10 @@ bool SelectDispatcher::readStep(SessionContextImpl* context, bool& transferred)
             const bool wait = secure ? (channel->lastSslError() == SSL_ERROR_WANT_READ
                                   || channel->lastSslError() == SSL_ERROR_WANT_WRITE)
                                      : SocketApiWrapper::lastError() == SocketError::WouldBlock;
+            // Read dry after reading on at once: the write may still go, or a session that keeps
+            // receiving would never get to send.
             if (wait)
-                return false;
+                return transferred;
         }
         // A read of nothing is the peer's orderly close: no error stands behind it.
         context->session()->errorOccurred(n == 0 ? 0 : SocketApiWrapper::lastError());

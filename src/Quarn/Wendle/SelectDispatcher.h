@@ -94,7 +94,7 @@ private:
     void closeAndReset(SessionContextImpl* context);
     void handshakeStep(SessionContextImpl* context, bool clientSide);
     void acceptOne(SessionContextImpl* context);
-    // False when the context was closed or must wait (no write step this round).
+    // False when the context was closed or nothing was read yet (no write step this round).
     bool readStep(SessionContextImpl* context, bool& transferred);
     void writeStep(SessionContextImpl* context, bool& transferred);
     DispatcherChannel* channelOf(SessionContextImpl* context) const;

@@ -13,6 +13,7 @@
 #include "Quarn/Wendle/SelectDispatcher.h"
 #include "ZelFoundation/ZelAssert.h"
 #include "ZelFoundation/ZelString.h"
+#include "ZelFoundation/ZelTickCount.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <thread>
+#include <time.h>
 
 using namespace Tavo;
 using namespace Tavo::test;
@@ -243,6 +245,24 @@ TEST_F(SelectDispatcherTest, AbortivePeerCloseReportsAReset)
     EXPECT_TRUE(session.has("error:10054"));
 }
 
+std::atomic<u32> gTicks {0};
+u32 fakeTicks()
+{
+    return gTicks.load();
+}
+
+// The tick count the dispatcher sees, moved by the test.
+class FakeClock {
+public:
+    FakeClock()
+    {
+        gTicks = 5000;
+        setTickSource(&fakeTicks);
+    }
+    ~FakeClock() { setTickSource(nullptr); }
+    void advance(u32 ms) { gTicks += ms; }
+};
+
 TEST_F(SelectDispatcherTest, APeerThatNeverAnswersTimesOut)
 {
     u16 port = 0;
@@ -250,20 +270,25 @@ TEST_F(SelectDispatcherTest, APeerThatNeverAnswersTimesOut)
 
     // Alone: found in a round where nothing was ready (28).
     {
+        FakeClock clock;
         SelectDispatcher dispatcher(2, 0, ZelString(), 0x10000, 1024);
-        dispatcher.setWaitTimeout(50);
+        dispatcher.setWaitTimeout(20);
         ASSERT_TRUE(dispatcher.start());
         RecordingSession silent;
         silent.onConnected = [&] { silent.armReceive(4); };
         StopAtExit stopper(dispatcher);
-        ASSERT_TRUE(connectSession(dispatcher, silent, port, 300));
+        ASSERT_TRUE(connectSession(dispatcher, silent, port, 30000));
         ScopedFd peer = acceptWithin(listener.get(), 5000);
+        ASSERT_TRUE(silent.waitFor("connectCompleted"));
+        // Counted from the bind, through the connect.
+        clock.advance(30001);
         ASSERT_TRUE(silent.waitFor("disconnected"));
         EXPECT_EQ(
             silent.events(), std::vector<std::string>({"connectCompleted", "error:28", "disconnected"}));
     }
-    // Beside a busy connection, every round has something ready (29).
+    // Beside a connection that is read in the same round (29).
     {
+        FakeClock clock;
         SelectDispatcher dispatcher(2, 0, ZelString(), 0x10000, 1024);
         ASSERT_TRUE(dispatcher.start());
         RecordingSession busy;
@@ -272,25 +297,21 @@ TEST_F(SelectDispatcherTest, APeerThatNeverAnswersTimesOut)
             busy.armReceive(1);
             return false;
         };
-        ASSERT_TRUE(connectSession(dispatcher, busy, port));
-        ScopedFd busyPeer = acceptWithin(listener.get(), 5000);
         RecordingSession silent;
         silent.onConnected = [&] { silent.armReceive(4); };
         StopAtExit stopper(dispatcher);
-        ASSERT_TRUE(connectSession(dispatcher, silent, port, 300));
+        ASSERT_TRUE(connectSession(dispatcher, silent, port, 30000));
         ScopedFd silentPeer = acceptWithin(listener.get(), 5000);
-        std::atomic<bool> stop {false};
-        std::thread feeder([&] {
-            while (!stop.load()) {
-                sendAll(busyPeer.get(), "x");
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
-        const bool closed = silent.waitFor("disconnected");
-        stop = true;
-        feeder.join();
-        ASSERT_TRUE(closed);
-        EXPECT_TRUE(silent.has("error:29"));
+        ASSERT_TRUE(connectSession(dispatcher, busy, port, 30000));
+        ScopedFd busyPeer = acceptWithin(listener.get(), 5000);
+        ASSERT_TRUE(silent.waitFor("connectCompleted"));
+        ASSERT_TRUE(busy.waitFor("connectCompleted"));
+        clock.advance(30001);
+        sendAll(busyPeer.get(), "x");
+        ASSERT_TRUE(silent.waitFor("disconnected"));
+        EXPECT_EQ(
+            silent.events(), std::vector<std::string>({"connectCompleted", "error:29", "disconnected"}));
+        ASSERT_TRUE(busy.waitForBytes(1));
         EXPECT_FALSE(busy.has("disconnected"));
     }
 }
@@ -549,6 +570,43 @@ TEST_F(SelectDispatcherTest, TlsHandshakeAndSplitTrafficThroughTheWorker)
     SSL_CTX_free(context);
     ERR_clear_error();
     dispatcher.stop();
+}
+
+// CPU time the worker has used so far, by its system thread id.
+double workerCpuSeconds(const SelectDispatcher& dispatcher)
+{
+    const clockid_t clock
+        = static_cast<clockid_t>((~static_cast<clockid_t>(dispatcher.workerThreadId()) << 3) | 6);
+    timespec now {};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+TEST_F(SelectDispatcherTest, APendingHandshakeWaitsWithoutSpinning)
+{
+    initializeSsl();
+    if (!hasClientSslContext()) {
+        ASSERT_TRUE(createClientSslContext(false, nullptr, nullptr));
+    }
+    u16 port = 0;
+    ScopedFd listener = listenOnLoopback(port);
+    SelectDispatcher dispatcher(1, 0, ZelString(), 0x10000, 1024);
+    ASSERT_TRUE(dispatcher.start());
+    RecordingSession session;
+    session.setSecurityMode(3);
+    session.onConnected = [&] { session.context()->startHandshake2(); };
+    StopAtExit stopper(dispatcher);
+    ASSERT_TRUE(connectSession(dispatcher, session, port));
+    // The peer takes the connection and never answers the client hello.
+    ScopedFd peer = acceptWithin(listener.get(), 5000);
+    ASSERT_TRUE(waitFor(peer.get(), POLLIN, 5000));
+    const double before = workerCpuSeconds(dispatcher);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LT(workerCpuSeconds(dispatcher) - before, 0.1);
+    EXPECT_FALSE(session.has("handshake2Completed"));
+    EXPECT_FALSE(session.has("handshake2Failed"));
+    peer.reset();
+    ASSERT_TRUE(session.waitFor("handshake2Failed"));
 }
 
 TEST_F(SelectDispatcherTest, AcceptSideHandshakeFailsWithoutAServerContext)

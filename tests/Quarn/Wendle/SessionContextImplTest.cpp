@@ -1,6 +1,6 @@
 // The session context against a fake dispatcher, a fake channel and a recording session: which
 // bytes leave in which order and whether through TLS, graceful close, the control queue, refused
-// packets, receives in pieces and the idle clock.
+// packets, receives in parts and the idle clock.
 #include "support/WendleTestSession.h"
 
 #include "Quarn/SocketChannel.h"
@@ -99,7 +99,7 @@ protected:
             const bool tls = (bits & SessionContextImpl::SecureSendInProgress) != 0;
             std::string bytes(reinterpret_cast<const char*>(packet->buffer() + packet->position()), n);
             if (!writes.empty() && writes.back().tls == tls && chunk != 0xFFFFFFFF)
-                writes.back().bytes += bytes; // pieces of one logical write
+                writes.back().bytes += bytes; // parts of one logical write
             else
                 writes.push_back({bytes, tls});
             packet->seek(packet->position() + n);
@@ -347,8 +347,8 @@ TEST_F(SessionContextTest, AReceiveCompletesOnlyWhenEveryExpectedByteHasArrived)
     EXPECT_FALSE(context.hasRequest(SessionContextImpl::SecureReceiveWanted));
     EXPECT_TRUE(context.hasRequest(SessionContextImpl::ReceiveWanted));
     const int before = dispatcher.receiveRequests;
-    for (u32 piece : {30u, 30u, 39u}) {
-        in.advance(piece);
+    for (u32 part : {30u, 30u, 39u}) {
+        in.advance(part);
         EXPECT_FALSE(context.receiveCompleted());
     }
     EXPECT_EQ(dispatcher.receiveRequests, before + 3);
@@ -415,7 +415,7 @@ TEST_F(SessionContextTest, IdleTimeoutCountsFromTheLastActivityAcrossTheWrap)
     gNow = 0x00007431u; // 30001 ms later
     EXPECT_TRUE(context.isIdleTimedOut());
 
-    // A written piece counts as activity.
+    // A written part counts as activity.
     Packet packet;
     buildPacket(packet, 0x10, 4);
     ASSERT_TRUE(context.asyncSend(packet, SessionContextImpl::kMainQueue, 0, true));
