@@ -1,6 +1,7 @@
 #pragma once
 // A recursive lock of one of two kinds chosen at creation: the light kind for short sections, or
 // the watched kind, whose waiters write a crash report after every watchdog slice and keep waiting.
+// Threads: any thread may lock and unlock; only the holder unlocks.
 #include "ZelFoundation/ZelObject.h"
 
 #include <chrono>

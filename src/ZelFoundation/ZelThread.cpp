@@ -67,7 +67,7 @@ void applyPriority(u32 threadId, int relative)
 // The kernel keeps at most 15 bytes of a thread name; cut on a character boundary.
 void nameCurrentThread(const ZelString& name)
 {
-    std::string utf8 = name.toUtf8();
+    std::string utf8 = name.toSystemUtf8();
     if (utf8.size() > 15) {
         std::size_t cut = 15;
         while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)

@@ -371,7 +371,10 @@ TEST(ZelThreadTest, DestroyingARunningThreadFailsAnAssertion)
                         waitFor([&] { return release.load(); }, 5s);
                     };
                 } else {
-                    thread->startedHook = [&] { inside.open(); };
+                    thread->body = [&] {
+                        inside.open();
+                        waitFor([&] { return release.load(); }, 5s);
+                    };
                 }
                 thread->start(false);
                 inside.wait();
@@ -555,6 +558,9 @@ TEST(ZelThreadTest, SystemNameIsCutTo15BytesOnACharacterBoundary)
         {"Admin client", "Admin client"},
         {"callback_server_dispatcher", "callback_server"},
         {"abcdefghijklmn\xC3\xA9", "abcdefghijklmn"},
+        // U+1F600 is one four-byte sequence: bytes 13 to 16 do not fit, and nothing of it is kept.
+        {"abcdefghijkl\xF0\x9F\x98\x80", "abcdefghijkl"},
+        {"abcdefghijk\xF0\x9F\x98\x80", "abcdefghijk\xF0\x9F\x98\x80"},
     };
     ZelThreadManager manager(u"M");
     for (const Row& row : rows) {
