@@ -202,6 +202,22 @@ template <class Codecs, class... Args> void replaceCodec(Codecs& info, u32 code,
     info.insert(typename Codecs::Codec(code, args...));
 }
 
+// Version and build texts. Equality is whole and exact ("1.0.0" is not "1.0.0 " or "1.0"). The
+// ordering is deliberately plain text order over UTF-16 code units, a proper prefix first, as the
+// peers compare them: "4.10.0" sorts below "4.2.0".
+inline bool textIs(const ZelString& text, const char16_t* value)
+{
+    return text.text() == value;
+}
+inline bool textBelow(const ZelString& text, const char16_t* bound)
+{
+    return text.text() < std::u16string(bound);
+}
+inline bool textAbove(const ZelString& text, const char16_t* bound)
+{
+    return text.text() > std::u16string(bound);
+}
+
 } // namespace CatalogEdit
 
 } // namespace Tavo

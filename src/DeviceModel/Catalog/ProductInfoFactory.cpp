@@ -57,7 +57,7 @@ const CatalogRow* findRow(u32 type, u32 code)
     return &*it;
 }
 
-// The most specific known code wins: the walk runs from the product's own code back to the family.
+// The narrowest known code wins: the walk runs from the product's own code back to the family.
 std::unique_ptr<ZelProductInfo> walk(
     u32 type, const std::vector<u32>& modelCodes, u32 oem, const ZelString& name)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// Turns a peer's product-info archive item into the most specific catalog class: the item is read
+// Turns a peer's product-info archive item into the narrowest catalog class that knows it: the item is read
 // into a plain product info, its type picks a table, the model codes are walked from the last
 // back to the first, the first known code is built with its entry's fixed arguments, and the item
 // is read again over the new object (stored values replace defaults; the family corrections run).

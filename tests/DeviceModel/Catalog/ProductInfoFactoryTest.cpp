@@ -114,4 +114,24 @@ TEST(ProductInfoFactory, EveryRegisteredCodeReadsBackAsItself)
     }
 }
 
+// Every registered code: models and services copy whole, families copy as a plain identity.
+TEST(ProductInfoFactory, EveryRegisteredClassCopiesAsItsKindRequires)
+{
+    for (const CatalogRow& row : catalogRows()) {
+        const auto product = row.create(7, ZelString(u"N"));
+        ASSERT_NE(product, nullptr);
+        const std::string name = className(product.get());
+        std::unique_ptr<ZelProductInfo> copy(product->copy());
+        ASSERT_NE(copy, nullptr);
+        if (typeid(*copy) == typeid(ZelProductInfo)) {
+            EXPECT_TRUE(copyIsPlain(*product));
+            EXPECT_EQ(name.find("_Model"), std::string::npos) << name << " copies as a plain product info";
+            EXPECT_NE(row.type, 10000u) << name << " copies as a plain product info";
+        } else {
+            EXPECT_TRUE(copyKeepsClass(*product));
+            EXPECT_EQ(name.find("_Family"), std::string::npos) << name << " keeps its class on copy";
+        }
+    }
+}
+
 } // namespace
