@@ -1,7 +1,5 @@
 #include "DeviceModel/Catalog/RecorderFamilies60000.h"
 
-#include <string_view>
-
 namespace Tavo {
 
 using namespace CatalogEdit;
@@ -142,12 +140,6 @@ bool isOneOf(u32 value, std::initializer_list<u32> codes)
     return false;
 }
 
-// Greater as whole texts, code unit by code unit ("4.10.0" is below "4.2.0"); intended.
-bool comparesGreater(const ZelString& text, std::u16string_view constant)
-{
-    return std::u16string_view(text.text()) > constant;
-}
-
 } // namespace
 
 void correctDvrFamily60000(ZelProductInfo_DVR& p)
@@ -189,8 +181,9 @@ void correctDvrFamily60000(ZelProductInfo_DVR& p)
     }
 
     if (model == 60002) {
-        const bool newer = comparesGreater(p.sw(), kFamily60000Version)
-            || comparesGreater(p.build(), kFamily60000BuildText);
+        // Compared as whole texts, code unit by code unit ("4.10.0" is below "4.2.0"), as the peers do.
+        const bool newer
+            = textAbove(p.sw(), kFamily60000Version) || textAbove(p.build(), kFamily60000BuildText);
         const bool keeps = newer && (p.oem() == 3 || p.oem() == 200);
         if (!keeps && tag(p._remoteSearchCaps, 3) == 2)
             set(p._remoteSearchCaps, 3, 1);
