@@ -124,9 +124,9 @@ protected:
     void applyModelRow(const HybridDeviceRow& row) { applyHybridDevice(*this, row); }
 };
 
-// Models of 60000. "a" counts are the family's: 4 and 1 with audio, 0 and 0 without.
+// Models of 60000. kAudio counts are the family's: 4 and 1 with audio, 0 and 0 without.
 namespace Catalog60000 {
-inline constexpr u16 a = DeviceCountsRow::kFamilyCount;
+inline constexpr u16 kAudio = DeviceCountsRow::kFamilyCount;
 inline constexpr Row60000 kTis2 {false, false, 2, false, SetCut60000::None};
 inline constexpr Row60000 kVideo4Tis2 {true, false, 2, false, SetCut60000::None};
 inline constexpr Row60000 kVideo4NoAdminTis2 {true, true, 2, false, SetCut60000::None};
@@ -137,7 +137,7 @@ inline constexpr Row60000 kPair300001 {false, true, 2, false, SetCut60000::Pair3
 // Models with the audio flag take (OEM code, name, audio); 60002, 60005 and 60006 have no audio.
 class ZelProductInfo_DVR_Model60001 final
     : public CatalogModel<ZelProductInfo_DVR_Model60001, ZelProductInfo_DVR_Family60000, 60001,
-          DeviceCountsRow {4, Catalog60000::a, Catalog60000::a, 4, 1, 4}, Catalog60000::kTis2> {
+          DeviceCountsRow {4, Catalog60000::kAudio, Catalog60000::kAudio, 4, 1, 4}, Catalog60000::kTis2> {
 public:
     using CatalogModel::CatalogModel;
 };
@@ -152,14 +152,16 @@ public:
 
 class ZelProductInfo_DVR_Model60003 final
     : public CatalogModel<ZelProductInfo_DVR_Model60003, ZelProductInfo_DVR_Family60000, 60003,
-          DeviceCountsRow {16, Catalog60000::a, Catalog60000::a, 16, 1, 10}, Catalog60000::kVideo4Tis2> {
+          DeviceCountsRow {16, Catalog60000::kAudio, Catalog60000::kAudio, 16, 1, 10},
+          Catalog60000::kVideo4Tis2> {
 public:
     using CatalogModel::CatalogModel;
 };
 
 class ZelProductInfo_DVR_Model60004 final
     : public CatalogModel<ZelProductInfo_DVR_Model60004, ZelProductInfo_DVR_Family60000, 60004,
-          DeviceCountsRow {8, Catalog60000::a, Catalog60000::a, 8, 1, 8}, Catalog60000::kVideo4Tis2> {
+          DeviceCountsRow {8, Catalog60000::kAudio, Catalog60000::kAudio, 8, 1, 8},
+          Catalog60000::kVideo4Tis2> {
 public:
     using CatalogModel::CatalogModel;
 };
@@ -186,56 +188,62 @@ public:
 
 class ZelProductInfo_DVR_Model60007 final
     : public CatalogModel<ZelProductInfo_DVR_Model60007, ZelProductInfo_DVR_Family60000, 60007,
-          DeviceCountsRow {16, Catalog60000::a, Catalog60000::a, 16, 1, 0}, Catalog60000::kFirstOf300> {
+          DeviceCountsRow {16, Catalog60000::kAudio, Catalog60000::kAudio, 16, 1, 0},
+          Catalog60000::kFirstOf300> {
 public:
     using CatalogModel::CatalogModel;
 };
 
 class ZelProductInfo_DVR_Model60008 final
     : public CatalogModel<ZelProductInfo_DVR_Model60008, ZelProductInfo_DVR_Family60000, 60008,
-          DeviceCountsRow {8, Catalog60000::a, Catalog60000::a, 8, 1, 0}, Catalog60000::kFirstOf300> {
+          DeviceCountsRow {8, Catalog60000::kAudio, Catalog60000::kAudio, 8, 1, 0},
+          Catalog60000::kFirstOf300> {
 public:
     using CatalogModel::CatalogModel;
 };
 
 class ZelProductInfo_DVR_Model60009 final
     : public CatalogModel<ZelProductInfo_DVR_Model60009, ZelProductInfo_DVR_Family60000, 60009,
-          DeviceCountsRow {4, Catalog60000::a, Catalog60000::a, 4, 1, 0}, Catalog60000::kFirstOf300> {
+          DeviceCountsRow {4, Catalog60000::kAudio, Catalog60000::kAudio, 4, 1, 0},
+          Catalog60000::kFirstOf300> {
 public:
     using CatalogModel::CatalogModel;
 };
 
 class ZelProductInfo_DVR_Model60010 final
     : public CatalogModel<ZelProductInfo_DVR_Model60010, ZelProductInfo_DVR_Family60000, 60010,
-          DeviceCountsRow {4, Catalog60000::a, Catalog60000::a, 4, 1, 4}, Catalog60000::kTis2> {
+          DeviceCountsRow {4, Catalog60000::kAudio, Catalog60000::kAudio, 4, 1, 4}, Catalog60000::kTis2> {
 public:
     using CatalogModel::CatalogModel;
 };
 
 class ZelProductInfo_DVR_Model60011 final
     : public CatalogModel<ZelProductInfo_DVR_Model60011, ZelProductInfo_DVR_Family60000, 60011,
-          DeviceCountsRow {4, Catalog60000::a, Catalog60000::a, 4, 1, 4}, Catalog60000::kTis2> {
+          DeviceCountsRow {4, Catalog60000::kAudio, Catalog60000::kAudio, 4, 1, 4}, Catalog60000::kTis2> {
 public:
     using CatalogModel::CatalogModel;
 };
 
 class ZelProductInfo_DVR_Model60012 final
     : public CatalogModel<ZelProductInfo_DVR_Model60012, ZelProductInfo_DVR_Family60000, 60012,
-          DeviceCountsRow {16, Catalog60000::a, Catalog60000::a, 16, 1, 10}, Catalog60000::kPair300001> {
+          DeviceCountsRow {16, Catalog60000::kAudio, Catalog60000::kAudio, 16, 1, 10},
+          Catalog60000::kPair300001> {
 public:
     using CatalogModel::CatalogModel;
 };
 
 class ZelProductInfo_DVR_Model60013 final
     : public CatalogModel<ZelProductInfo_DVR_Model60013, ZelProductInfo_DVR_Family60000, 60013,
-          DeviceCountsRow {8, Catalog60000::a, Catalog60000::a, 8, 1, 8}, Catalog60000::kPair300001> {
+          DeviceCountsRow {8, Catalog60000::kAudio, Catalog60000::kAudio, 8, 1, 8},
+          Catalog60000::kPair300001> {
 public:
     using CatalogModel::CatalogModel;
 };
 
 class ZelProductInfo_DVR_Model60016 final
     : public CatalogModel<ZelProductInfo_DVR_Model60016, ZelProductInfo_DVR_Family60000, 60016,
-          DeviceCountsRow {4, Catalog60000::a, Catalog60000::a, 4, 1, 4}, Catalog60000::kPair300001> {
+          DeviceCountsRow {4, Catalog60000::kAudio, Catalog60000::kAudio, 4, 1, 4},
+          Catalog60000::kPair300001> {
 public:
     using CatalogModel::CatalogModel;
 };
