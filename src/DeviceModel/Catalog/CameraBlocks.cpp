@@ -1,5 +1,7 @@
 #include "DeviceModel/Catalog/CameraBlocks.h"
 
+#include "DeviceModel/Catalog/CatalogSupport.h"
+
 #include <algorithm>
 
 namespace Tavo::CameraBlocks {
@@ -14,9 +16,10 @@ bool hasEvent(const Camera& p, u32 code)
     return p._eventCaps._eventCodes.count(code) != 0;
 }
 
+// Versions are compared whole and exactly ("1.0.0 " is not "1.0.0").
 bool swIs(const Camera& p, const char16_t* version)
 {
-    return p.sw().text() == version;
+    return CatalogEdit::textIs(p.sw(), version);
 }
 
 // Admin tags 1 to 8 and 10 to 15 as the maker's own camera blocks give them; tag 9 emptied.

@@ -150,107 +150,222 @@ inline constexpr OtherMakerRow kWvNp244 {.cameras = 1,
     .accessable4 = false};
 } // namespace OtherMakerRows
 
-#define KESTROM_OTHER_MAKER_MODEL(Class, Family, Code, Row)                                                  \
-    class Class final : public CatalogModel<Class, Family, Code, Row> {                                      \
-    public:                                                                                                  \
-        using CatalogModel::CatalogModel;                                                                    \
-    }
+class ZelProductInfo_AXISCAMERA1000 final
+    : public CatalogModel<ZelProductInfo_AXISCAMERA1000, ZelProductInfo_AXIS, 1000002,
+          OtherMakerRow {.cameras = 1, .alarmIns = 1, .video = {OtherMakerRows::f(3)}, .axisModel = true}> {
+public:
+    using CatalogModel::CatalogModel;
+};
 
-KESTROM_OTHER_MAKER_MODEL(ZelProductInfo_AXISCAMERA1000, ZelProductInfo_AXIS, 1000002,
-    (OtherMakerRow {.cameras = 1, .alarmIns = 1, .video = {OtherMakerRows::f(3)}, .axisModel = true}));
-KESTROM_OTHER_MAKER_MODEL(ZelProductInfo_AXISENCODER4000, ZelProductInfo_AXIS, 1000003,
-    (OtherMakerRow {.cameras = 4, .alarmIns = 1, .video = {OtherMakerRows::f(3)}, .axisModel = true}));
-KESTROM_OTHER_MAKER_MODEL(ZelProductInfo_AXIS_210, ZelProductInfo_AXIS, 1000004,
-    (OtherMakerRow {.cameras = 1,
-        .alarmIns = 1,
-        .video = {OtherMakerRows::f(3), OtherMakerRows::f(1), OtherMakerRows::f(5)},
-        .axisModel = true}));
-KESTROM_OTHER_MAKER_MODEL(ZelProductInfo_AXIS_213_PTZ, ZelProductInfo_AXIS, 1000005,
-    (OtherMakerRow {.cameras = 1,
-        .audioIns = 1,
-        .alarmIns = 1,
-        .video = {OtherMakerRows::f(3), OtherMakerRows::f(1), OtherMakerRows::f(5)},
-        .audio = {5, 10, 3},
-        .audioMode = 4,
-        .access5 = 1,
-        .axisModel = true}));
-KESTROM_OTHER_MAKER_MODEL(ZelProductInfo_AXIS_241Q, ZelProductInfo_AXIS, 1000006,
-    (OtherMakerRow {.cameras = 4,
-        .alarmIns = 1,
-        .video = {OtherMakerRows::plain(1), OtherMakerRows::f(3)},
-        .axisModel = true}));
-KESTROM_OTHER_MAKER_MODEL(ZelProductInfo_AXISCAMERA_H264, ZelProductInfo_AXIS, 1000007,
-    (OtherMakerRow {.cameras = 1, .alarmIns = 1, .video = {OtherMakerRows::plain(4)}, .axisModel = true}));
-KESTROM_OTHER_MAKER_MODEL(
-    ZelProductInfo_AXIS_P3301, ZelProductInfo_AXIS, 1000008, OtherMakerRows::kAxisP3301);
-KESTROM_OTHER_MAKER_MODEL(
-    ZelProductInfo_AXIS_Q1755, ZelProductInfo_AXIS, 1000009, OtherMakerRows::kAxisP3301);
-KESTROM_OTHER_MAKER_MODEL(
-    ZelProductInfo_AXIS_P3343, ZelProductInfo_AXIS, 1000010, OtherMakerRows::kAxisP3301);
-KESTROM_OTHER_MAKER_MODEL(
-    ZelProductInfo_AXIS_P5534, ZelProductInfo_AXIS, 1000011, OtherMakerRows::kAxisP3301);
-KESTROM_OTHER_MAKER_MODEL(ZelProductInfo_AXIS_CAMERA, ZelProductInfo_AXIS, 1000012, OtherMakerRow {});
+class ZelProductInfo_AXISENCODER4000 final
+    : public CatalogModel<ZelProductInfo_AXISENCODER4000, ZelProductInfo_AXIS, 1000003,
+          OtherMakerRow {.cameras = 4, .alarmIns = 1, .video = {OtherMakerRows::f(3)}, .axisModel = true}> {
+public:
+    using CatalogModel::CatalogModel;
+};
 
-KESTROM_OTHER_MAKER_MODEL(ZelProductInfo_HITRONCAMERA1000, ZelProductInfo_HITRON, 1010001,
-    (OtherMakerRow {.cameras = 1, .audioIns = 1, .video = {OtherMakerRows::f(0)}, .emptiesCodecs = true}));
-KESTROM_OTHER_MAKER_MODEL(ZelProductInfo_HITRONENCODER4000, ZelProductInfo_HITRON, 1010002,
-    (OtherMakerRow {.cameras = 4, .audioIns = 1, .video = {OtherMakerRows::f(0)}, .emptiesCodecs = true}));
+class ZelProductInfo_AXIS_210 final
+    : public CatalogModel<ZelProductInfo_AXIS_210, ZelProductInfo_AXIS, 1000004,
+          OtherMakerRow {.cameras = 1,
+              .alarmIns = 1,
+              .video = {OtherMakerRows::f(3), OtherMakerRows::f(1), OtherMakerRows::f(5)},
+              .axisModel = true}> {
+public:
+    using CatalogModel::CatalogModel;
+};
 
-KESTROM_OTHER_MAKER_MODEL(ZelProductInfo_PANASONIC_BB_CAMERA1000, ZelProductInfo_Panasonic, 1020001,
-    (OtherMakerRow {.cameras = 1, .audioIns = 1, .video = {OtherMakerRows::f(3)}, .access5 = 1}));
-KESTROM_OTHER_MAKER_MODEL(ZelProductInfo_PANASONIC_BB_HCM515, ZelProductInfo_Panasonic, 1020002,
-    (OtherMakerRow {.cameras = 1,
-        .audioIns = 1,
-        .video = {OtherMakerRows::f(3)},
-        .audio = {4},
-        .audioMode = 1,
-        .access5 = 1}));
-KESTROM_OTHER_MAKER_MODEL(ZelProductInfo_PANASONIC_WV_CAMERA1000, ZelProductInfo_Panasonic, 1021001,
-    (OtherMakerRow {.cameras = 1, .video = {OtherMakerRows::f(3)}, .accessable4 = false}));
-KESTROM_OTHER_MAKER_MODEL(
-    ZelProductInfo_PANASONIC_WV_NP244, ZelProductInfo_Panasonic, 1021002, OtherMakerRows::kWvNp244);
-KESTROM_OTHER_MAKER_MODEL(
-    ZelProductInfo_PANASONIC_WV_NP1004, ZelProductInfo_Panasonic, 1021003, OtherMakerRows::kWvNp244);
-KESTROM_OTHER_MAKER_MODEL(
-    ZelProductInfo_PANASONIC_WV_NS202A, ZelProductInfo_Panasonic, 1021004, OtherMakerRows::kWvNp244);
-KESTROM_OTHER_MAKER_MODEL(ZelProductInfo_PANASONIC_WV_CAMERA_RTSP, ZelProductInfo_Panasonic, 1021005,
-    (OtherMakerRow {.cameras = 1,
-        .audioIns = 1,
-        .video = {OtherMakerRows::plain(4), OtherMakerRows::f(3)},
-        .audio = {4},
-        .audioMode = 1,
-        .access5 = 1}));
-KESTROM_OTHER_MAKER_MODEL(ZelProductInfo_PANASONIC_WV_CAMERA_RTSP_MPEG4, ZelProductInfo_Panasonic, 1021006,
-    (OtherMakerRow {.cameras = 1,
-        .audioIns = 1,
-        .video = {OtherMakerRows::f(3)},
-        .audio = {4},
-        .audioMode = 1,
-        .access5 = 1}));
-KESTROM_OTHER_MAKER_MODEL(ZelProductInfo_PANASONIC_WV_CAMERA_RTSP_H264, ZelProductInfo_Panasonic, 1021007,
-    (OtherMakerRow {.cameras = 1,
-        .audioIns = 1,
-        .video = {OtherMakerRows::plain(4)},
-        .audio = {4},
-        .audioMode = 1,
-        .access5 = 1}));
-KESTROM_OTHER_MAKER_MODEL(ZelProductInfo_PANASONIC_WV_SC385, ZelProductInfo_Panasonic, 1021008,
-    (OtherMakerRow {.cameras = 1,
-        .audioIns = 1,
-        .video = {OtherMakerRows::plain(4), OtherMakerRows::f(3)},
-        .audio = {4, 5},
-        .audioMode = 1,
-        .access5 = 1,
-        .accessable13 = true}));
+class ZelProductInfo_AXIS_213_PTZ final
+    : public CatalogModel<ZelProductInfo_AXIS_213_PTZ, ZelProductInfo_AXIS, 1000005,
+          OtherMakerRow {.cameras = 1,
+              .audioIns = 1,
+              .alarmIns = 1,
+              .video = {OtherMakerRows::f(3), OtherMakerRows::f(1), OtherMakerRows::f(5)},
+              .audio = {5, 10, 3},
+              .audioMode = 4,
+              .access5 = 1,
+              .axisModel = true}> {
+public:
+    using CatalogModel::CatalogModel;
+};
 
-KESTROM_OTHER_MAKER_MODEL(
-    ZelProductInfo_RTSP_CAMERA, ZelProductInfo_RTSP, 1050001, OtherMakerRow {.cameras = 1});
-KESTROM_OTHER_MAKER_MODEL(
-    ZelProductInfo_BASLER_CAMERA, ZelProductInfo_BASLER, 1060001, OtherMakerRow {.cameras = 1});
-KESTROM_OTHER_MAKER_MODEL(
-    ZelProductInfo_MOBOTIX_CAMERA, ZelProductInfo_MOBOTIX, 1070001, OtherMakerRow {.cameras = 1});
+class ZelProductInfo_AXIS_241Q final
+    : public CatalogModel<ZelProductInfo_AXIS_241Q, ZelProductInfo_AXIS, 1000006,
+          OtherMakerRow {.cameras = 4,
+              .alarmIns = 1,
+              .video = {OtherMakerRows::plain(1), OtherMakerRows::f(3)},
+              .axisModel = true}> {
+public:
+    using CatalogModel::CatalogModel;
+};
 
-#undef KESTROM_OTHER_MAKER_MODEL
+class ZelProductInfo_AXISCAMERA_H264 final
+    : public CatalogModel<ZelProductInfo_AXISCAMERA_H264, ZelProductInfo_AXIS, 1000007,
+          OtherMakerRow {
+              .cameras = 1, .alarmIns = 1, .video = {OtherMakerRows::plain(4)}, .axisModel = true}> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_AXIS_P3301 final : public CatalogModel<ZelProductInfo_AXIS_P3301, ZelProductInfo_AXIS,
+                                            1000008, OtherMakerRows::kAxisP3301> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_AXIS_Q1755 final : public CatalogModel<ZelProductInfo_AXIS_Q1755, ZelProductInfo_AXIS,
+                                            1000009, OtherMakerRows::kAxisP3301> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_AXIS_P3343 final : public CatalogModel<ZelProductInfo_AXIS_P3343, ZelProductInfo_AXIS,
+                                            1000010, OtherMakerRows::kAxisP3301> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_AXIS_P5534 final : public CatalogModel<ZelProductInfo_AXIS_P5534, ZelProductInfo_AXIS,
+                                            1000011, OtherMakerRows::kAxisP3301> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_AXIS_CAMERA final
+    : public CatalogModel<ZelProductInfo_AXIS_CAMERA, ZelProductInfo_AXIS, 1000012, OtherMakerRow {}> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_HITRONCAMERA1000 final
+    : public CatalogModel<ZelProductInfo_HITRONCAMERA1000, ZelProductInfo_HITRON, 1010001,
+          OtherMakerRow {
+              .cameras = 1, .audioIns = 1, .video = {OtherMakerRows::f(0)}, .emptiesCodecs = true}> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_HITRONENCODER4000 final
+    : public CatalogModel<ZelProductInfo_HITRONENCODER4000, ZelProductInfo_HITRON, 1010002,
+          OtherMakerRow {
+              .cameras = 4, .audioIns = 1, .video = {OtherMakerRows::f(0)}, .emptiesCodecs = true}> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_PANASONIC_BB_CAMERA1000 final
+    : public CatalogModel<ZelProductInfo_PANASONIC_BB_CAMERA1000, ZelProductInfo_Panasonic, 1020001,
+          OtherMakerRow {.cameras = 1, .audioIns = 1, .video = {OtherMakerRows::f(3)}, .access5 = 1}> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_PANASONIC_BB_HCM515 final
+    : public CatalogModel<ZelProductInfo_PANASONIC_BB_HCM515, ZelProductInfo_Panasonic, 1020002,
+          OtherMakerRow {.cameras = 1,
+              .audioIns = 1,
+              .video = {OtherMakerRows::f(3)},
+              .audio = {4},
+              .audioMode = 1,
+              .access5 = 1}> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_PANASONIC_WV_CAMERA1000 final
+    : public CatalogModel<ZelProductInfo_PANASONIC_WV_CAMERA1000, ZelProductInfo_Panasonic, 1021001,
+          OtherMakerRow {.cameras = 1, .video = {OtherMakerRows::f(3)}, .accessable4 = false}> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_PANASONIC_WV_NP244 final
+    : public CatalogModel<ZelProductInfo_PANASONIC_WV_NP244, ZelProductInfo_Panasonic, 1021002,
+          OtherMakerRows::kWvNp244> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_PANASONIC_WV_NP1004 final
+    : public CatalogModel<ZelProductInfo_PANASONIC_WV_NP1004, ZelProductInfo_Panasonic, 1021003,
+          OtherMakerRows::kWvNp244> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_PANASONIC_WV_NS202A final
+    : public CatalogModel<ZelProductInfo_PANASONIC_WV_NS202A, ZelProductInfo_Panasonic, 1021004,
+          OtherMakerRows::kWvNp244> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_PANASONIC_WV_CAMERA_RTSP final
+    : public CatalogModel<ZelProductInfo_PANASONIC_WV_CAMERA_RTSP, ZelProductInfo_Panasonic, 1021005,
+          OtherMakerRow {.cameras = 1,
+              .audioIns = 1,
+              .video = {OtherMakerRows::plain(4), OtherMakerRows::f(3)},
+              .audio = {4},
+              .audioMode = 1,
+              .access5 = 1}> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_PANASONIC_WV_CAMERA_RTSP_MPEG4 final
+    : public CatalogModel<ZelProductInfo_PANASONIC_WV_CAMERA_RTSP_MPEG4, ZelProductInfo_Panasonic, 1021006,
+          OtherMakerRow {.cameras = 1,
+              .audioIns = 1,
+              .video = {OtherMakerRows::f(3)},
+              .audio = {4},
+              .audioMode = 1,
+              .access5 = 1}> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_PANASONIC_WV_CAMERA_RTSP_H264 final
+    : public CatalogModel<ZelProductInfo_PANASONIC_WV_CAMERA_RTSP_H264, ZelProductInfo_Panasonic, 1021007,
+          OtherMakerRow {.cameras = 1,
+              .audioIns = 1,
+              .video = {OtherMakerRows::plain(4)},
+              .audio = {4},
+              .audioMode = 1,
+              .access5 = 1}> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_PANASONIC_WV_SC385 final
+    : public CatalogModel<ZelProductInfo_PANASONIC_WV_SC385, ZelProductInfo_Panasonic, 1021008,
+          OtherMakerRow {.cameras = 1,
+              .audioIns = 1,
+              .video = {OtherMakerRows::plain(4), OtherMakerRows::f(3)},
+              .audio = {4, 5},
+              .audioMode = 1,
+              .access5 = 1,
+              .accessable13 = true}> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_RTSP_CAMERA final : public CatalogModel<ZelProductInfo_RTSP_CAMERA, ZelProductInfo_RTSP,
+                                             1050001, OtherMakerRow {.cameras = 1}> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_BASLER_CAMERA final : public CatalogModel<ZelProductInfo_BASLER_CAMERA,
+                                               ZelProductInfo_BASLER, 1060001, OtherMakerRow {.cameras = 1}> {
+public:
+    using CatalogModel::CatalogModel;
+};
+
+class ZelProductInfo_MOBOTIX_CAMERA final
+    : public CatalogModel<ZelProductInfo_MOBOTIX_CAMERA, ZelProductInfo_MOBOTIX, 1070001,
+          OtherMakerRow {.cameras = 1}> {
+public:
+    using CatalogModel::CatalogModel;
+};
 
 CatalogRows otherMakerCameraRows();
 

@@ -4,6 +4,7 @@
 #include "DeviceModel/Catalog/ZelProductInfo_ONVIF_NVT.h"
 
 #include "CameraGoldens.h"
+#include "ZelFoundation/ZelRangeException.h"
 #include "support/CatalogTestKit.h"
 
 #include <gtest/gtest.h>
@@ -487,7 +488,7 @@ TEST(CameraFamilies, AxisNetworkVersionTexts)
     // A stream that stops before the texts is short.
     ZelProductInfo_AXIS_213_PTZ shortRead(0, kName);
     ByteStream cut(Bytes(stream.begin(), stream.end() - 4));
-    EXPECT_ANY_THROW(shortRead.readFrom(cut.stream()));
+    EXPECT_THROW(shortRead.readFrom(cut.stream()), ZelRangeException);
 
     // An archive without key 100 leaves "1.0"; one with it replaces the texts.
     const auto without = ProductItem(2, {1000000, 1000005}).vendor(3).read();
@@ -514,4 +515,35 @@ TEST(CameraFamilies, OnvifProductThroughTheFactory)
     const auto built = build({1030001}, 5);
     EXPECT_EQ(built->vendor(), 5u);
     EXPECT_EQ(built->oem(), 1000u);
+}
+
+TEST(CameraFamilies, IrregularRowsOf210000)
+{
+    struct Row {
+        u32 code;
+        const char* search;
+        const char* events;
+        const char* audio;
+        u32 admin12;
+    };
+    const Row rows[] = {
+        {210002, "100,203,500000,500001", "100,101,203,204,200006,200007,300000,500000,500001", "4,5", 1},
+        {210003, "1,2,100,104,105,205,206,500000,500001",
+            "1,2,3,4,100,101,104,105,205,206,200006,200007,300000,500000,500001", "4,5", 2},
+        {210005, "1,2,100,104,105,205,206", "1,2,3,4,100,101,104,105,205,206,200006,200007,300000", "-", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        const auto p = build({210000, row.code});
+        ASSERT_NE(p, nullptr);
+        std::set<u32> audio;
+        for (const auto& entry : p->_audioCodecInfo._codecs)
+            audio.insert(entry.first);
+        EXPECT_EQ(joined(p->_remoteSearchCaps._searchCodes), row.search);
+        EXPECT_EQ(joined(p->_eventCaps._eventCodes), row.events);
+        EXPECT_EQ(joined(audio), row.audio);
+        EXPECT_EQ(p->_remoteAdminCaps._tag12, row.admin12);
+    }
+    // 210005 is 210004 in everything but its code.
+    EXPECT_EQ(capsText(*build({210000, 210005})), CameraGoldens::kModel210004);
 }

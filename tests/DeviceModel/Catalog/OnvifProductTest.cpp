@@ -350,13 +350,22 @@ TEST(OnvifProduct, EventStreamCountReplacesTheList)
 
 TEST(OnvifProduct, ForgedCountsAreRefusedBeforeAnyAllocation)
 {
-    // Archive: a version array claiming far more elements than the bytes hold.
+    // Archive: arrays claiming far more elements than the bytes hold: the archive's "malformed".
+    auto archiveCode = [](ZelObject& record, u8 key, u8 tag, u32 count) {
+        try {
+            readArchive(
+                key, record, [tag, count](ZelArchive& a) { writeForgedArray(a, tag, count, Bytes()); });
+        } catch (const ZelException& e) {
+            return e.code();
+        }
+        return 0;
+    };
     SystemCaps system;
-    EXPECT_THROW(readArchive(3, system, [](ZelArchive& a) { writeForgedArray(a, 7, 0x00FFFFFF, Bytes()); }),
-        ZelException);
+    EXPECT_EQ(archiveCode(system, 3, 7, 0x00FFFFFF), ZelArchive::Malformed);
     Onvif::OnvifEventCaps event;
-    EXPECT_THROW(
-        readArchive(102, event, [](ZelArchive& a) { writeForgedArray(a, 5, 60000, Bytes()); }), ZelException);
+    event._tag5 = {ZelString(u"kept")};
+    EXPECT_EQ(archiveCode(event, 102, 5, 60000), ZelArchive::Malformed);
+    EXPECT_EQ(event._tag5.size(), 1u);
 
     // Stream: counts larger than what follows.
     ByteStream events(hex("00 00  00 00 00  FF FF FF 7F  00 00"));
