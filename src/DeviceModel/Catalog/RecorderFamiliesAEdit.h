@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <initializer_list>
 #include <set>
-#include <string_view>
 
 namespace Tavo::RecorderFamiliesAEdit {
 
@@ -45,15 +44,16 @@ inline bool holds(const std::set<u32>& codes, u32 code)
     return codes.count(code) != 0;
 }
 
-inline bool swIs(const ZelProductInfo& p, std::u16string_view version)
+// Version texts compare whole and exactly.
+inline bool swIs(const ZelProductInfo& p, const char16_t* version)
 {
-    return p.sw().text() == version;
+    return CatalogEdit::textIs(p.sw(), version);
 }
 
-// Code-unit order, a proper prefix first: what std::u16string compares.
-inline bool buildBelow(const ZelProductInfo& p, std::u16string_view identifier)
+// Code-unit order, a proper prefix first.
+inline bool buildBelow(const ZelProductInfo& p, const char16_t* identifier)
 {
-    return std::u16string_view(p.build().text()) < identifier;
+    return CatalogEdit::textBelow(p.build(), identifier);
 }
 
 inline void clearAccessBits(ZelProductInfo_VideoServer& p, u32 bits)

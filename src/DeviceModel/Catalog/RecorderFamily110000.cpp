@@ -231,9 +231,9 @@ void row111001(ZelProductInfo_DVR& p, const Counts& counts, bool audio, bool ext
     }
 }
 
-// Search-set step of C110000, C111000, C111100, C111200 and C120000. A fill never inserts a code
-// the non-empty branch would drop on the next read, so that reading a product twice changes
-// nothing more than reading it once.
+// Search-set step of C111200 and C120000. In every search-set step of these families a fill never
+// inserts a code that the non-empty branch would drop on the next read (202 and 300004), so that
+// reading a product twice changes nothing more than reading it once.
 void dropOrFill(std::set<u32>& search, std::initializer_list<u32> drop, std::initializer_list<u32> fill)
 {
     if (!search.empty())
@@ -332,6 +332,7 @@ void correctFamily111100(ZelProductInfo_DVR& p)
         dropCodes(search, {300004});
     } else {
         insert(search, {1, 2, 100, 201});
+        // 202 only where the non-empty branch keeps it.
         if (!oldBuild)
             insert(search, {202});
         insert(search, {203, 300, 300001, 300002, 400000, 3, 100002, 200000, 200001, 200003});
