@@ -1,6 +1,5 @@
 #include "DeviceClient/ClientPacketAnalyzer.h"
 
-#include "DeviceClient/ClientPacketReceiver.h"
 #include "DeviceClient/MalformedPacketException.h"
 #include "DeviceClient/PayloadReader.h"
 #include "DeviceClient/ScramblePassword.h"
@@ -11,7 +10,7 @@
 #include "DeviceModel/ZelFrame.h"
 #include "DeviceModel/ZelUPnPPortInquiry.h"
 #include "DeviceModel/ZelUPnPPortSet.h"
-#include "Quarn/Ostrel/CommonFacade.h"
+#include "Quarn/Ostrel/ClientFacade.h"
 #include "Quarn/Ostrel/LoginCredentials.h"
 #include "Quarn/Packet.h"
 #include "ZelFoundation/ZelTime.h"
@@ -132,53 +131,53 @@ ClientPacketAnalyzer::~ClientPacketAnalyzer() = default;
 
 bool ClientPacketAnalyzer::analyze(i32 handle, Packet& packet, CommonFacade& facade)
 {
-    if (auto* receiver = dynamic_cast<ClientPacketReceiver*>(&facade)) {
+    if (auto* client = dynamic_cast<ClientFacade*>(&facade)) {
         const u32 type = CommonPacketCodec::remappedType(packet.type());
         PayloadReader reader(packet);
-        if (analyzeClientPacket(type, handle, reader, facade, *receiver))
+        if (analyzeClientPacket(type, handle, reader, *client))
             return true;
     }
     return BasicPacketAnalyzer::analyze(handle, packet, facade);
 }
 
 bool ClientPacketAnalyzer::analyzeClientPacket(
-    u32 type, i32 handle, PayloadReader& reader, CommonFacade& facade, ClientPacketReceiver& receiver)
+    u32 type, i32 handle, PayloadReader& reader, ClientFacade& facade)
 {
     switch (type) {
     case 28: {
         ZelFrame frame;
         reader.archive().readObject(1, frame);
-        receiver.onReceiveFrame(handle, frame);
+        facade.onReceiveFrame(handle, frame);
         return true;
     }
     case 129:
-        receiver.onReceive129(handle);
+        facade.onReceive129(handle);
         return true;
     case 134: {
-        std::array<u32, 3> values;
+        u32 values[3];
         for (u32& v : values)
             v = reader.readU32();
-        receiver.onReceive134(handle, values);
+        facade.onReceive134(handle, values);
         return true;
     }
     case 253: {
         const u32 a = reader.readU32();
         const u8 b = reader.readU8();
         Packet* rest = reader.remaining() != 0 ? &reader.packetAtOffset() : nullptr;
-        receiver.onReceive253(handle, a, b, rest);
+        facade.onReceive253(handle, a, b, rest);
         return true;
     }
     case 255: {
         const u32 a = reader.readU32();
         const u8 b = reader.readU8();
-        receiver.onReceive255(handle, a, b);
+        facade.onReceive255(handle, a, b);
         return true;
     }
     case 257:
-        receiver.onReceive257(handle, reader.readU8());
+        facade.onReceive257(handle, reader.readU8());
         return true;
     case 265:
-        receiver.onReceive265(handle, reader.readU32());
+        facade.onReceive265(handle, reader.readU32());
         return true;
     case 293: {
         ZelArchive& archive = reader.archive();
@@ -188,7 +187,7 @@ bool ClientPacketAnalyzer::analyzeClientPacket(
         u32 length = 0;
         archive.readUInt32(3, length);
         const std::vector<u8> data = readBlock(archive, 4, length);
-        receiver.onResponseFileList(handle, name, list, length, dataOf(data));
+        facade.onResponseFileList(handle, name, list, length, dataOf(data));
         return true;
     }
     case 295: {
@@ -203,41 +202,41 @@ bool ClientPacketAnalyzer::analyzeClientPacket(
         archive.readBool(4, flag);
         archive.readUInt32(5, length2);
         const std::vector<u8> data2 = readBlock(archive, 6, length2);
-        receiver.onReceiveFile(handle, name, length, dataOf(data), flag, length2, dataOf(data2));
+        facade.onReceiveFile(handle, name, length, dataOf(data), flag, length2, dataOf(data2));
         return true;
     }
     case 296: {
         const FileResult r = readFileResult(reader.archive());
-        receiver.onFileError(handle, r.name, r.code, r.length, dataOf(r.data));
+        facade.onFileError(handle, r.name, r.code, r.length, dataOf(r.data));
         return true;
     }
     case 297: {
         const FileResult r = readFileResult(reader.archive());
-        receiver.onReceiveFileAck(handle, r.name, r.code, r.length, dataOf(r.data));
+        facade.onReceiveFileAck(handle, r.name, r.code, r.length, dataOf(r.data));
         return true;
     }
     case 299: {
         const FileResult r = readFileResult(reader.archive());
-        receiver.onResponseDeleteFileResult(handle, r.name, r.code, r.length, dataOf(r.data));
+        facade.onResponseDeleteFileResult(handle, r.name, r.code, r.length, dataOf(r.data));
         return true;
     }
     case 311: {
         // The set's capability tree follows the peer's product, so it is made for it first.
         ConfigurationSet set(facade.peerProductInfo(handle));
         reader.archive().readObject(1, set);
-        receiver.onReceiveConfiguration(handle, set);
+        facade.onReceiveConfiguration(handle, set);
         return true;
     }
     case 313: {
         ConfigurationModifyResult result;
         reader.archive().readObject(1, result);
-        receiver.onReceiveConfigurationModifyResult(handle, result);
+        facade.onReceiveConfigurationModifyResult(handle, result);
         return true;
     }
     case 319: {
         ZelDeviceControlResult result;
         reader.archive().readObject(1, result);
-        receiver.onReceiveDeviceControlResult(handle, result);
+        facade.onReceiveDeviceControlResult(handle, result);
         return true;
     }
     case 321: {
@@ -246,13 +245,13 @@ bool ClientPacketAnalyzer::analyzeClientPacket(
         archive.readUInt8(1, value);
         const std::vector<ZelUPnPPortSet> portSets = readObjectList<ZelUPnPPortSet>(archive, 2);
         const std::vector<ZelUPnPPortInquiry> inquiries = readObjectList<ZelUPnPPortInquiry>(archive, 3);
-        receiver.onReceive321(handle, value, portSets, inquiries);
+        facade.onReceive321(handle, value, portSets, inquiries);
         return true;
     }
     case 1204: {
         const u32 state = reader.readU32();
         const u32 value = reader.readU32();
-        receiver.onUpgradeState(handle, state, value);
+        facade.onUpgradeState(handle, state, value);
         return true;
     }
     default:

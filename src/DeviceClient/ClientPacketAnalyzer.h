@@ -1,8 +1,8 @@
 #pragma once
 // The client side of the current administration protocol: the login packets, the protocol
 // version, configuration, upgrade and file-transfer requests and the requests known only by
-// number, and the decoding of the device's replies into calls of a ClientPacketReceiver (the
-// facade). The older admin analyzers derive from it. Header kind 2 and no padding everywhere but
+// number, and the decoding of the device's replies into calls of the client facade's receive
+// operations. The older admin analyzers derive from it. Header kind 2 and no padding everywhere but
 // in the logins, whose kind the session chooses; integers little endian.
 #include "DeviceClient/BasicPacketAnalyzer.h"
 #include "DeviceClient/Record264.h"
@@ -13,7 +13,7 @@
 
 namespace Tavo {
 
-class ClientPacketReceiver;
+class ClientFacade;
 class PayloadReader;
 
 // Stateless: analyze on the dispatcher thread, builders under the facade's work-packet lock or in
@@ -23,8 +23,8 @@ public:
     ClientPacketAnalyzer();
     ~ClientPacketAnalyzer() override;
 
-    // Packets of this side go to the facade's ClientPacketReceiver operations (a facade that is
-    // none gets them as unhandled); every other packet goes to the base. A payload shorter than
+    // Packets of this side go to the client facade's receive operations (any other facade gets
+    // them as unhandled); every other packet goes to the base. A payload shorter than
     // its layout, an archive that does not read or a data block whose size differs from its
     // length item throws; nothing created for the packet outlives the call.
     bool analyze(i32 handle, Packet& packet, CommonFacade& facade) override;
@@ -62,8 +62,7 @@ public:
 
 protected:
     // The decoding of this class's packets; false when type is none of them.
-    bool analyzeClientPacket(
-        u32 type, i32 handle, PayloadReader& reader, CommonFacade& facade, ClientPacketReceiver& receiver);
+    bool analyzeClientPacket(u32 type, i32 handle, PayloadReader& reader, ClientFacade& facade);
 };
 
 } // namespace Tavo

@@ -300,7 +300,7 @@ TEST(ClientPacketAnalyzerDecode, Packet253RestIsBoundedByThePayload)
     EXPECT_EQ(facade.rest253, hex("AA BB"));
 }
 
-TEST(ClientPacketAnalyzerDecode, RepliesReachAFacadeWithoutReceiverAsUnhandled)
+TEST(ClientPacketAnalyzerDecode, RepliesReachAFacadeOfAnotherKindAsUnhandled)
 {
     ClientPacketAnalyzer analyzer;
     PlainFacade facade;

@@ -3,7 +3,6 @@
 // facade that records every call an analyzer makes on it as one line of text.
 #include "support/ByteVectors.h"
 
-#include "DeviceClient/ClientPacketReceiver.h"
 #include "DeviceConfig/ConfigurationModifyResult.h"
 #include "DeviceConfig/ConfigurationSet.h"
 #include "DeviceModel/ZelDeviceControlResult.h"
@@ -11,7 +10,7 @@
 #include "DeviceModel/ZelFrame.h"
 #include "DeviceModel/ZelUPnPPortInquiry.h"
 #include "DeviceModel/ZelUPnPPortSet.h"
-#include "Quarn/Ostrel/CommonFacade.h"
+#include "Quarn/Ostrel/ClientFacade.h"
 #include "Quarn/Packet.h"
 
 #include <cstdio>
@@ -63,16 +62,17 @@ inline std::string text(const Tavo::ZelString& s)
     return s.toUtf8();
 }
 
-class RecordingClientFacade : public Tavo::CommonFacade, public Tavo::ClientPacketReceiver {
+class RecordingClientFacade : public Tavo::ClientFacade {
 public:
     using i32 = Tavo::i32;
     using u32 = Tavo::u32;
     using u8 = Tavo::u8;
 
     RecordingClientFacade()
-        : Tavo::CommonFacade(1, nullptr, 30000)
+        : Tavo::ClientFacade(1, nullptr, 30000)
     {
     }
+    ~RecordingClientFacade() override { close(); }
 
     std::vector<std::string> calls;
     Tavo::TimeSyncRecord record;
@@ -81,7 +81,7 @@ public:
 
     std::string last() const { return calls.empty() ? std::string() : calls.back(); }
 
-    Tavo::CommonSession* sessionAt(i32) override { return nullptr; }
+    void onSessionConnected(i32, i32) override { }
     void onSessionClosed(i32, i32, i32) override { }
     void onEchoRequest(i32 h, u32 v) override { add("onEchoRequest", h, {v}); }
     void onEchoReply(i32 h, u32 v) override { add("onEchoReply", h, {v}); }
@@ -104,16 +104,13 @@ public:
     }
 
     void onReceive129(i32 h) override { add("onReceive129", h, {}); }
-    void onReceive134(i32 h, const std::array<u32, 3>& v) override
-    {
-        add("onReceive134", h, {v[0], v[1], v[2]});
-    }
-    void onReceiveConfiguration(i32 h, const Tavo::ConfigurationSet& set) override
+    void onReceive134(i32 h, const u32 (&v)[3]) override { add("onReceive134", h, {v[0], v[1], v[2]}); }
+    void onReceiveConfiguration(i32 h, Tavo::ConfigurationSet& set) override
     {
         configuration = std::make_unique<Tavo::ConfigurationSet>(set);
         add("onReceiveConfiguration", h, {});
     }
-    void onReceiveConfigurationModifyResult(i32 h, const Tavo::ConfigurationModifyResult& r) override
+    void onReceiveConfigurationModifyResult(i32 h, Tavo::ConfigurationModifyResult& r) override
     {
         add("onReceiveConfigurationModifyResult", h, {static_cast<u32>(r.nodes.size())});
     }
@@ -159,11 +156,11 @@ public:
     void onReceive255(i32 h, u32 a, u8 b) override { add("onReceive255", h, {a, b}); }
     void onReceive257(i32 h, u8 v) override { add("onReceive257", h, {v}); }
     void onReceive265(i32 h, u32 v) override { add("onReceive265", h, {v}); }
-    void onReceiveFrame(i32 h, const Tavo::ZelFrame& frame) override
+    void onReceiveFrame(i32 h, Tavo::ZelFrame& frame) override
     {
         add("onReceiveFrame", h, {frame._index._size, frame._index._channel});
     }
-    void onReceiveDeviceControlResult(i32 h, const Tavo::ZelDeviceControlResult& r) override
+    void onReceiveDeviceControlResult(i32 h, Tavo::ZelDeviceControlResult& r) override
     {
         add("onReceiveDeviceControlResult", h, {r._tag1, r._tag2, r._tag3});
     }
@@ -196,7 +193,7 @@ private:
     }
 };
 
-// A facade of the framework only: the analyzer has no receiver to call.
+// A facade that is not a client facade: the client analyzer has no receive operation to call.
 class PlainFacade : public Tavo::CommonFacade {
 public:
     PlainFacade()
