@@ -7,6 +7,7 @@
 #include "DeviceClient/Type20AdminClientPacketAnalyzer.h"
 #include "DeviceClient/Type7AdminClientPacketAnalyzer.h"
 #include "DeviceClient/Type9AdminClientPacketAnalyzer.h"
+#include "DeviceModel/VersionInfo.h"
 #include "ZelFoundation/ZelArchive.h"
 
 #include <gtest/gtest.h>
@@ -428,10 +429,21 @@ TEST(LegacyAdminBuild, FactoryMakesEachFamily)
         EXPECT_EQ(p.type(), row.statusType);
         EXPECT_EQ(admin->buildPacket280(p), row.builds280);
     }
-    EXPECT_NE(
-        dynamic_cast<Type7AdminClientPacketAnalyzer*>(createAdminAnalyzer(AdminAnalyzerFamily::Type7).get()),
-        nullptr);
-    EXPECT_NE(
-        dynamic_cast<Type9AdminClientPacketAnalyzer*>(createAdminAnalyzer(AdminAnalyzerFamily::Type9).get()),
-        nullptr);
+
+    // The facade's cache with this factory: the announced type picks the class.
+    AdminAnalyzerCache cache(createAdminAnalyzer);
+    auto of = [&](i32 type, i32 model) {
+        VersionInfo v;
+        v._type = type;
+        v._model = model;
+        return cache.analyzerForVersion(v);
+    };
+    EXPECT_NE(dynamic_cast<Type1AdminClientPacketAnalyzer*>(of(1, 3)), nullptr);
+    EXPECT_NE(dynamic_cast<Type7AdminClientPacketAnalyzer*>(of(7, 1)), nullptr);
+    EXPECT_NE(dynamic_cast<Type9AdminClientPacketAnalyzer*>(of(14, 1)), nullptr);
+    EXPECT_NE(dynamic_cast<Type20AdminClientPacketAnalyzer*>(of(20, 1)), nullptr);
+    auto* fallback = of(8, 1);
+    EXPECT_NE(dynamic_cast<DefaultAdminClientPacketAnalyzer*>(fallback), nullptr);
+    EXPECT_EQ(dynamic_cast<Type20AdminClientPacketAnalyzer*>(fallback), nullptr);
+    EXPECT_EQ(of(8, 1), fallback);
 }
