@@ -249,13 +249,27 @@ TEST(FacadeLoopback, SeventeenthConnectOfSixteenChannelsIsRefused)
     // A channel whose session ended serves the next connect.
     client.disconnect(handles[3], false);
     ASSERT_TRUE(client.journal.waitFor(closedEvent(handles[3], 1)));
-    // The hook runs before the channel is freed.
-    ASSERT_TRUE(
-        Tavo::test::waitUntil([&] { return client.connectionCount() == 15; }, std::chrono::seconds(10)));
-    const i32 again = client.connect(connectInfo(port), 17);
+    // The hook runs before the channel is freed, and the dispatcher frees its socket and context
+    // a moment after the facade's channel: until then a connect answers -1.
+    i32 again = -1;
+    ASSERT_TRUE(Tavo::test::waitUntil(
+        [&] { return (again = client.connect(connectInfo(port), 17)) >= 0; }, std::chrono::seconds(10)));
     EXPECT_GE(again, 1000);
     EXPECT_EQ(std::count(handles.begin(), handles.end(), again), 0);
     EXPECT_EQ(client.connectOnChannel(connectInfo(port), 3, 0), -1);
+}
+
+TEST(FacadeLoopback, NoFreeClientChannelWithdrawsTheHandle)
+{
+    unsigned short port = 0;
+    ScopedFd silent = Tavo::test::listenOnLoopback(port);
+    SelectDispatcher dispatcher(1, 0, ZelString(u"test client"), 0x10000, 1024);
+    LoopbackClient client(dispatcher, 2);
+    ASSERT_TRUE(client.open());
+    EXPECT_GE(client.connect(connectInfo(port), 0), 1000);
+    EXPECT_EQ(client.connect(connectInfo(port), 0), -1);
+    EXPECT_EQ(client.connectionCount(), 1);
+    EXPECT_EQ(client.findFreeChannel(), 1);
 }
 
 TEST(FacadeLoopback, TwoChannelServerClosesTheThirdPeer)
@@ -310,6 +324,41 @@ TEST(FacadeLoopback, MisbehavingPeersLoseTheirConnection)
     // The server still serves.
     const i32 handle = stacks.client.connect(connectInfo(port), 0);
     EXPECT_TRUE(stacks.client.journal.waitFor("connected " + std::to_string(handle)));
+}
+
+TEST(FacadeLoopback, PeerQueriesRaceNoSessionEnd)
+{
+    Stacks stacks(2);
+    stacks.server.productInfo = hashedLoginProduct();
+    ASSERT_TRUE(stacks.start());
+    std::atomic<i32> current {-1};
+    std::atomic<bool> stop {false};
+    std::thread asker([&] {
+        while (!stop.load()) {
+            const i32 handle = current.load();
+            const VersionInfo version = stacks.client.peerVersionInfo(handle);
+            const auto product = stacks.client.peerProductInfo(handle);
+            const ConnectInfo info = stacks.client.sessionConnectInfo(handle);
+            const auto network = stacks.client.peerNetworkInfo(handle);
+            (void)stacks.client.sessionState(handle);
+            // A copy is whole even when the session ends meanwhile.
+            if (product != nullptr && product->modelCodes().empty())
+                ADD_FAILURE();
+            (void)version;
+            (void)info;
+            (void)network;
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        const i32 handle = stacks.client.connect(connectInfo(stacks.port()), round);
+        ASSERT_GE(handle, 0);
+        current = handle;
+        ASSERT_TRUE(stacks.client.journal.waitFor("connected " + std::to_string(handle)));
+        stacks.client.disconnect(handle, round % 2 == 0);
+        ASSERT_TRUE(stacks.client.journal.waitFor(closedEvent(handle, 1)));
+    }
+    stop = true;
+    asker.join();
 }
 
 TEST(FacadeLoopback, PortInUseFailsCleanly)
