@@ -3,6 +3,7 @@
 #include "support/LegacyAdminTestKit.h"
 
 #include "DeviceClient/AdminAnalyzerFactory.h"
+#include "DeviceClient/LegacyEventLogAck.h"
 #include "DeviceClient/Type1AdminClientPacketAnalyzer.h"
 #include "DeviceClient/Type20AdminClientPacketAnalyzer.h"
 #include "DeviceClient/Type7AdminClientPacketAnalyzer.h"
@@ -446,4 +447,33 @@ TEST(LegacyAdminBuild, FactoryMakesEachFamily)
     EXPECT_NE(dynamic_cast<DefaultAdminClientPacketAnalyzer*>(fallback), nullptr);
     EXPECT_EQ(dynamic_cast<Type20AdminClientPacketAnalyzer*>(fallback), nullptr);
     EXPECT_EQ(of(8, 1), fallback);
+}
+
+// After each event-log part: the family's acknowledgement; type 1 gets only 26 after the last.
+TEST(LegacyAdminBuild, EventLogAcknowledgementPerAnnouncedType)
+{
+    Families f;
+    const struct {
+        AdminClientPacketAnalyzer* analyzer;
+        i32 type;
+        bool last;
+        Bytes expected; // empty: none can be built
+    } rows[] = {
+        {&f.type1, 1, false, hex("DD 00 00 00 00")},
+        {&f.type1, 1, true, hex("1A 00 00 00 00")},
+        {&f.type7, 7, false, hex("28 36 D3 00 00 00 00 00")},
+        {&f.type7, 7, true, hex("28 36 D3 00 00 00 00 00")},
+        {&f.type9, 9, false, hex("28 36 C9 00 00 00 00 00")},
+        {&f.type9, 14, true, hex("28 36 C9 00 00 00 00 00")},
+        {&f.defaultFamily, 8, true, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.type) + (row.last ? " last" : " not last"));
+        Packet p;
+        const bool built = buildLegacyEventLogAck(*row.analyzer, p, row.type, row.last);
+        EXPECT_EQ(built, !row.expected.empty());
+        if (built) {
+            EXPECT_EQ(packetBytes(p), row.expected);
+        }
+    }
 }
