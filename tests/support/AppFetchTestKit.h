@@ -232,7 +232,8 @@ public:
         std::lock_guard lock(_lock);
         _scripts[host] = std::move(script);
     }
-    // connect returns only once the session's login is already being delivered.
+    // connect returns only once the session's login is already being delivered (or after five
+    // seconds, when the dispatcher is busy with an earlier call).
     void setLoginBeforeConnectReturns(bool on)
     {
         std::lock_guard lock(_lock);
@@ -279,7 +280,7 @@ public:
         const u64 ticket
             = queue([this, site, userData](AdminClientListener& l) { l.onConnected(site, userData); });
         if (_loginFirst)
-            _changed.wait(lock, [&] { return _started >= ticket || _stopping; });
+            _changed.wait_for(lock, std::chrono::seconds(5), [&] { return _started >= ticket || _stopping; });
         return site;
     }
     void disconnect(i32 site) override
