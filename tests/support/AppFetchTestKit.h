@@ -18,9 +18,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 namespace Tavo::Kestrom::Testing {
@@ -36,7 +38,8 @@ inline AdminSystemLogRecord systemRecord(u32 time, u32 logType, const char* text
     AdminSystemLogRecord r;
     r.time = time;
     r.logType = logType;
-    std::strncpy(r.text, text, sizeof r.text);
+    // A fixed field: no terminator when the text fills it.
+    std::memcpy(r.text, text, std::min(std::strlen(text), sizeof r.text));
     return r;
 }
 
@@ -45,7 +48,7 @@ inline AdminEventLogRecord eventRecord(u32 time, u8 type, const char* text)
     AdminEventLogRecord r;
     r.time = time;
     r.eventType = type;
-    std::strncpy(reinterpret_cast<char*>(r.data), text, sizeof r.data);
+    std::memcpy(r.data, text, std::min(std::strlen(text), sizeof r.data));
     return r;
 }
 
@@ -374,6 +377,15 @@ public:
     {
         std::lock_guard lock(_lock);
         return connects;
+    }
+    // CPU time the dispatcher thread has used so far.
+    double dispatcherCpuSeconds()
+    {
+        clockid_t id;
+        timespec ts {};
+        if (pthread_getcpuclockid(_dispatcher.native_handle(), &id) != 0 || clock_gettime(id, &ts) != 0)
+            return 0;
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
     }
     template <class F> auto inspect(F f)
     {
