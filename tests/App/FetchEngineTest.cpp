@@ -511,16 +511,74 @@ TEST_F(FetchEngineTest, TheSchedulerStartsAnHourlyFetchOncePerHourWhenIdle)
     ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
 }
 
+TEST_F(FetchEngineTest, AFetchWithoutScheduledSitesIsIdleAtOnceAndChangesNoResult)
+{
+    configure({}, {10001});
+    view.sites.clear();
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    EXPECT_EQ(controller->queryOperationState(), Idle);
+    ui.runPending();
+    EXPECT_FALSE(view.hasLine("Done."));
+    EXPECT_EQ(saved().lastFetchResult, 0);
+    EXPECT_TRUE(admin.connectHosts().empty());
+}
+
+TEST_F(FetchEngineTest, ASavedScheduleIsTheOneTheSchedulerFollows)
+{
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+    admin.script("10.0.0.1", recorder);
+    configure({site("1", "Alpha", "10.0.0.1")}, {10001});
+    {
+        // What the Schedule page's save puts into the configuration.
+        std::lock_guard lock(controller->configLoader().lock());
+        Configuration& c = controller->configLoader().configuration;
+        c.scheduleType = 0;
+        c.scheduleHour = 9;
+        c.scheduleMinute = 15;
+    }
+    controller->handleMessage(AppMessage::SettingsChanged, 3);
+    EXPECT_EQ(view.savedPages, std::vector<i32> {3});
+    EXPECT_EQ(saved().scheduleType, 0);
+
+    clock.set(1297156530); // 2011-02-08 09:15:30: daily, first time
+    controller->onSchedulerTimer();
+    ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+    admin.inspect([&] {
+        EXPECT_EQ(admin.systemRequests[0].from, 1297070100);
+        EXPECT_EQ(admin.systemRequests[0].to, 1297156500);
+    });
+}
+
 TEST_F(FetchEngineTest, StartUpWritesTheSettingsBeforeOpeningTheAdminClient)
 {
-    // SetUp started a controller in an empty folder: the settings file existed by the time the
-    // admin client was opened, and the pages were told to save their defaults.
-    EXPECT_EQ(view.pagesLoadedFromFile, std::vector<bool> {false});
-    EXPECT_TRUE(std::filesystem::exists(folder.file("config.xml")));
-    admin.inspect([&] {
-        EXPECT_EQ(admin.openArgs, (std::vector<i32> {16, 0, 8201, 30000}));
-        EXPECT_EQ(admin.openVersion, "6 22000 0100 0");
-        EXPECT_EQ(admin.openIdentity, "TAVO_SDK");
-        EXPECT_EQ(admin.openModelCodes.back(), 41000u);
+    AppTestFolder empty;
+    FakeAdminClient client;
+    RecordingView pages;
+    bool existedAtOpen = false;
+    client.onOpen = [&] { existedAtOpen = std::filesystem::exists(empty.file("config.xml")); };
+    KestromController fresh(KestromController::Ports {client, names, ui, clock,
+                                AppFolders {empty.path(), empty.file("config.xml")}},
+        pages);
+    fresh.start();
+    EXPECT_TRUE(existedAtOpen);
+    EXPECT_EQ(pages.pagesLoadedFromFile, std::vector<bool> {false});
+    client.inspect([&] {
+        EXPECT_EQ(client.openArgs, (std::vector<i32> {16, 0, 8201, 30000}));
+        EXPECT_EQ(client.openVersion, "6 22000 0100 0");
+        EXPECT_EQ(client.openIdentity, "TAVO_SDK");
+        EXPECT_EQ(client.openModelCodes.back(), 41000u);
     });
+    fresh.shutdown();
+    ui.runPending();
+    EXPECT_EQ(client.inspect([&] { return client.closes; }), 1);
+
+    // A second start finds the file.
+    KestromController again(KestromController::Ports {client, names, ui, clock,
+                                AppFolders {empty.path(), empty.file("config.xml")}},
+        pages);
+    again.start();
+    EXPECT_EQ(pages.pagesLoadedFromFile, (std::vector<bool> {false, true}));
+    again.shutdown();
+    ui.runPending();
 }

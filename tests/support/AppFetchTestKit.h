@@ -255,11 +255,14 @@ public:
             onOpen();
         _open = true;
     }
+    // As the real client's, which joins its dispatcher: no listener call runs after it.
     void close() override
     {
-        std::lock_guard lock(_lock);
+        std::unique_lock lock(_lock);
         _open = false;
+        _listener = nullptr;
         ++closes;
+        _changed.wait(lock, [&] { return !_dispatching; });
     }
     void setListener(AdminClientListener* listener) override
     {
@@ -498,10 +501,15 @@ private:
                 _events.pop_front();
                 listener = _listener;
                 ++_started;
+                _dispatching = listener != nullptr;
                 _changed.notify_all();
             }
-            if (listener != nullptr)
-                event(*listener);
+            if (listener == nullptr)
+                continue;
+            event(*listener);
+            std::lock_guard lock(_lock);
+            _dispatching = false;
+            _changed.notify_all();
         }
     }
 
@@ -517,6 +525,7 @@ private:
     u64 _started = 0;
     bool _open = false;
     bool _loginFirst = false;
+    bool _dispatching = false;
     bool _stopping = false;
     std::thread _dispatcher;
 };

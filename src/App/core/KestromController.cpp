@@ -663,10 +663,8 @@ bool KestromController::connectSite(SiteState state, std::stop_token token)
     }
     report(ZelString::formatted(u"Cannot establish connection to %s [%s]. (using TARNIS : %s)",
         site.siteName.text(), site.address.text(), site.useTarnis ? u"Yes" : u"No"));
-    if (!state.isHealth) {
-        post([](ControllerView& view) { view.advanceProgress(); });
+    if (!state.isHealth)
         siteDone();
-    }
     return false;
 }
 
