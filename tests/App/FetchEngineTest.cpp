@@ -511,6 +511,40 @@ TEST_F(FetchEngineTest, TheSchedulerStartsAnHourlyFetchOncePerHourWhenIdle)
     ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
 }
 
+TEST_F(FetchEngineTest, ClosingDuringAFetchNeverCountsUnstoredLogsAsFetched)
+{
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+    admin.script("10.0.0.1", recorder);
+    admin.script("10.0.0.2", recorder);
+    configure({site("1", "Alpha", "10.0.0.1"), site("2", "Bravo", "10.0.0.2")}, {10001});
+
+    // Holding the database keeps the writer at its first site while both sessions end.
+    std::unique_lock database(controller->mainArchiver().lock());
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(ui.drainUntil([&] {
+        return view.hasLine("Fetching logs from [Alpha:10.0.0.1] finished")
+            && view.hasLine("Fetching logs from [Bravo:10.0.0.2] finished");
+    }));
+    EXPECT_TRUE(controller->requestClose());
+    EXPECT_EQ(view.popups.back(), "Canceling ongong operations... Please wait...");
+    database.unlock();
+    controller->shutdown();
+    ui.runPending();
+
+    // The writer finishes the site it has begun, if any, and stops; a site whose logs were not
+    // stored is not fetched.
+    const std::vector<Row> stored = rows();
+    EXPECT_LE(stored.size(), 1u);
+    const Configuration c = saved();
+    for (const SiteInfo& s : c.sites) {
+        const bool hasRows = std::any_of(
+            stored.begin(), stored.end(), [&](const Row& r) { return r.address == s.address.toUtf8(); });
+        EXPECT_EQ(s.siteFetchResult, hasRows ? 0 : 2) << s.address.toUtf8();
+    }
+    EXPECT_EQ(c.lastFetchResult, 0); // a close leaves the last result as it was
+}
+
 TEST_F(FetchEngineTest, AFetchWithoutScheduledSitesIsIdleAtOnceAndChangesNoResult)
 {
     configure({}, {10001});
