@@ -203,6 +203,21 @@ TEST_F(HealthCheckTest, AFetchPausesTheHealthCheckAndResumesIt)
     EXPECT_EQ(controller->queryOperationState(), Idle);
 }
 
+TEST_F(HealthCheckTest, AFetchOfNoSiteLeavesTheHealthCheckOn)
+{
+    admin.script("10.0.0.1", answering());
+    configure({site("1", "10.0.0.1")});
+    view.sites.clear();
+    controller->setHealthPolling(true, false);
+    ASSERT_TRUE(ui.drainUntil([&] { return !view.statusVisits.empty(); }));
+
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    EXPECT_EQ(controller->queryOperationState(), Idle);
+    EXPECT_TRUE(view.healthBox);
+    const size_t visits = view.statusVisits.size();
+    ASSERT_TRUE(ui.drainUntil([&] { return view.statusVisits.size() > visits; }));
+}
+
 TEST_F(HealthCheckTest, ClosingDuringAFetchStopsTheWorkersAndClosingWhileCancellingIsRefused)
 {
     names.answer("one", 0, 0x0100007F, 8016, 8017);
