@@ -545,6 +545,52 @@ TEST_F(FetchEngineTest, ClosingDuringAFetchNeverCountsUnstoredLogsAsFetched)
     EXPECT_EQ(c.lastFetchResult, 0); // a close leaves the last result as it was
 }
 
+TEST_F(FetchEngineTest, AViewLoadsAtMostFiftyThousandRows)
+{
+    SiteState many(site("1", "Alpha", "10.0.0.1"));
+    for (int i = 0; i < 60000; ++i)
+        many.logs.push_back(LogRecord {0, 10001, u"Boot", 1297148709 + i, {}, {}});
+    {
+        SqliteArchiver database(ZelString(folder.file("logs.db")));
+        ASSERT_TRUE(database.open());
+        ASSERT_TRUE(database.archive(many));
+    }
+    controller->handleMessage(AppMessage::ViewLogs, 0);
+    EXPECT_EQ(view.rowCounter.rows, 50000);
+    EXPECT_EQ(view.popups,
+        (std::vector<std::string> {"Saved logs are being loaded from database. Please wait...",
+            "50000 logs are being loaded out of 60000"}));
+    EXPECT_EQ(view.popupAutoHide.back(), 3000);
+    EXPECT_FALSE(view.pagesEnabled); // until the page reports its last row
+    controller->handleMessage(AppMessage::ViewLogsDone, 50000);
+    EXPECT_TRUE(view.pagesEnabled);
+
+    // A site-name filter that matches nothing.
+    view.popups.clear();
+    view.viewFilter.siteName = u"Nobody";
+    controller->handleMessage(AppMessage::ViewLogs, 0);
+    EXPECT_EQ(view.popups.back(), "There is no saved log.");
+    EXPECT_TRUE(view.pagesEnabled);
+}
+
+TEST_F(FetchEngineTest, AViewOfAFileThatCannotBeQueriedEnablesThePagesAgain)
+{
+    // Counts rows, then yields none: the page never sees its last row.
+    struct Vanishing : SqliteArchiver {
+        using SqliteArchiver::SqliteArchiver;
+        bool query(const LogQueryFilter&, ArchiverListener*) override { return false; }
+    };
+    SiteState one(site("1", "Alpha", "10.0.0.1"));
+    one.logs.push_back(LogRecord {0, 10001, u"Boot", 1297148709, {}, {}});
+    Vanishing other(ZelString(folder.file("other.db")));
+    ASSERT_TRUE(other.open());
+    ASSERT_TRUE(other.archive(one));
+    view.chosenArchiver = &other;
+    EXPECT_EQ(controller->onViewLogs(), 0);
+    EXPECT_TRUE(view.pagesEnabled);
+    EXPECT_EQ(view.expected, 0);
+}
+
 TEST_F(FetchEngineTest, AFetchWithoutScheduledSitesIsIdleAtOnceAndChangesNoResult)
 {
     configure({}, {10001});

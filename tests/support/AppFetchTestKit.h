@@ -149,6 +149,26 @@ public:
     }
     void hidePopup() override { ++popupHides; }
     void closeWindow() override { ++closeRequests; }
+    Archiver* viewArchiver() override { return chosenArchiver; }
+    void readViewFilter(LogQueryFilter& filter) override { filter = viewFilter; }
+    void setExpectedRows(i32 rows) override { expected = rows; }
+    i32 expectedRows() override { return expected; }
+    ArchiverListener* viewRowListener() override { return &rowCounter; }
+
+    // The View Logs page's row callback: the last expected row clears the expectation.
+    struct RowCounter : ArchiverListener {
+        RecordingView* view = nullptr;
+        i32 rows = 0;
+        void onRow(int, const char* const*, const char* const*) override
+        {
+            if (++rows == view->expected)
+                view->expected = 0;
+        }
+    } rowCounter;
+    Archiver* chosenArchiver = nullptr;
+    LogQueryFilter viewFilter;
+    i32 expected = 0;
+    RecordingView() { rowCounter.view = this; }
 
     bool hasLine(const std::string& text) const
     {

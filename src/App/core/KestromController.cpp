@@ -209,8 +209,10 @@ void KestromController::handleMessage(AppMessage message, i64 wparam)
         setHealthPolling(wparam != 0, false);
         break;
     case AppMessage::ViewLogs:
+        onViewLogs();
+        break;
     case AppMessage::ViewLogsDone:
-        // The log viewer's own; the window handles them.
+        onViewLogsDone();
         break;
     }
 }
@@ -232,6 +234,48 @@ void KestromController::onSettingsChanged(i32 code)
         setupLoader.importSites(_view.shownSetupFilePath(), _setupSites);
         _view.loadSitesPage();
     }
+}
+
+i32 KestromController::onViewLogs()
+{
+    _view.enablePages(false);
+    _view.showPopup(u"Saved logs are being loaded from database. Please wait...", 0);
+    Archiver* archiver = _view.viewArchiver();
+    if (archiver == nullptr)
+        archiver = &_mainArchiver;
+    archiver->open();
+    LogQueryFilter filter;
+    _view.readViewFilter(filter);
+    const i32 count = archiver->count(filter);
+    if (count <= 0) {
+        _view.enablePages(true);
+        _view.hidePopup();
+        _view.showPopup(u"There is no saved log.", 3000);
+        return -1;
+    }
+    if (count <= kMaxViewRows) {
+        _view.setExpectedRows(count);
+    } else {
+        _view.showPopup(
+            ZelString::formatted(u"%d logs are being loaded out of %d", kMaxViewRows, count), 3000);
+        filter.limit = kMaxViewRows;
+        _view.setExpectedRows(kMaxViewRows);
+    }
+    archiver->queryLocked(filter, _view.viewRowListener());
+    // A query that failed, or found fewer rows than counted (the file changed in between), never
+    // reaches the last expected row: the pages must not stay disabled.
+    if (_view.expectedRows() != 0) {
+        _view.setExpectedRows(0);
+        _view.enablePages(true);
+        _view.hidePopup();
+    }
+    return 0;
+}
+
+void KestromController::onViewLogsDone()
+{
+    _view.hidePopup();
+    _view.enablePages(true);
 }
 
 void KestromController::onSchedulerTimer()

@@ -59,6 +59,7 @@ public:
     };
     static constexpr i32 kMaxOpenSessions = 5;
     static constexpr u32 kDefaultPageCap = 100000;
+    static constexpr i32 kMaxViewRows = 50000;
 
     KestromController(Ports ports, ControllerView& view);
     ~KestromController() override;
@@ -83,6 +84,9 @@ public:
     void onCancelFetch();
     void onArchiveStep();
     void onSettingsChanged(i32 code);
+    // 0 when rows are being shown, -1 when there is none.
+    i32 onViewLogs();
+    void onViewLogsDone();
     void setHealthPolling(bool on, bool silent);
     // The Health page's timer: the poller may queue its next visit.
     void setHealthTick() { _healthTick = true; }
