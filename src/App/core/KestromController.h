@@ -66,6 +66,7 @@ public:
     KestromController(const KestromController&) = delete;
     KestromController& operator=(const KestromController&) = delete;
 
+    // Before start.
     void setTiming(const Timing& timing) { _timing = timing; }
     // Log pages one session may deliver before it is ended.
     void setPageCap(u32 pages) { _pageCap = pages; }
