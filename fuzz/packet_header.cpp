@@ -15,7 +15,7 @@ using namespace Tavo;
 
 namespace {
 
-constexpr u32 MAX_PAYLOAD = 0xA00000;
+constexpr u32 MAX_PAYLOAD = Packet::MAX_PAYLOAD;
 
 void check(bool condition)
 {

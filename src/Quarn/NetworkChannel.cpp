@@ -39,9 +39,43 @@ bool NetworkChannel::open()
     return setNagleAlgorithm(_nagle);
 }
 
+NetworkChannel::DescriptorUse::DescriptorUse(NetworkChannel& channel)
+    : _channel(channel)
+    , _descriptor(-1)
+{
+    std::lock_guard<std::mutex> guard(channel._useMutex);
+    if (channel._closers.load() != 0)
+        return;
+    _descriptor = channel._descriptor.load();
+    if (_descriptor != -1)
+        ++channel._uses;
+}
+
+NetworkChannel::DescriptorUse::~DescriptorUse()
+{
+    if (_descriptor == -1)
+        return;
+    std::lock_guard<std::mutex> guard(_channel._useMutex);
+    if (--_channel._uses == 0)
+        _channel._usesEnded.notify_all();
+}
+
 void NetworkChannel::close(bool graceful)
 {
-    _closing = true;
+    struct Closer {
+        std::atomic<i32>& closers;
+        ~Closer() { --closers; }
+    } closer {_closers};
+    {
+        std::unique_lock<std::mutex> uses(_useMutex);
+        ++_closers;
+        const i32 fd = _descriptor.load();
+        // A call blocked on the socket would hold the close up until the peer sends: shutting
+        // the socket down ends it now. The descriptor stays ours until the call is over.
+        if (fd != -1 && _uses != 0)
+            ::shutdown(fd, SHUT_RDWR);
+        _usesEnded.wait(uses, [&] { return _uses == 0; });
+    }
     {
         ZelMutexGuard guard(&_lock);
         if (isOpen()) {
@@ -60,7 +94,6 @@ void NetworkChannel::close(bool graceful)
             onClose();
         }
     }
-    _closing = false;
 }
 
 bool NetworkChannel::isOpen() const

@@ -232,9 +232,12 @@ Packet& Packet::payload()
             throw ZelRangeException(
                 u"Packet::payload", {static_cast<i32>(header), 0x7FFFFFFF, clampToI32(total)});
     }
-    const u64 end = header + static_cast<u64>(payloadLength());
-    if (end > LARGEST_PACKET)
-        throw ZelRangeException(u"Packet::payload", {0, 0x7FFFFFFF, clampToI32(end)});
+    // A peer's header alone must not make the packet allocate more than a session accepts.
+    const u32 length = payloadLength();
+    if (length > MAX_PAYLOAD)
+        throw ZelRangeException(
+            u"Packet::payload", {0, static_cast<i32>(MAX_PAYLOAD), clampToI32(static_cast<u64>(length))});
+    const u64 end = header + static_cast<u64>(length);
     reallocIfNeeded(end);
     seek(header);
     _packetLength = static_cast<i32>(end);

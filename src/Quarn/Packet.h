@@ -22,6 +22,8 @@ public:
     static constexpr u16 MAGIC_KIND4 = 0xA412;
     static constexpr u16 MAGIC_KIND5 = 0x6F1F;
     static constexpr u32 DEFAULT_CAPACITY = 10240;
+    // The largest payload a session accepts; payload() refuses a larger one.
+    static constexpr u32 MAX_PAYLOAD = 0xA00000;
 
     // allocate: an owned, growable buffer of initialCapacity bytes without maximum
     // (ZelBadAllocException when it cannot be had); otherwise no storage until setBuffer.
@@ -52,8 +54,8 @@ public:
     Packet& expectHeader();
     // The packet as its payload stream: room for header + payload, position at the first payload
     // byte, packetLength = header + payload. A length that no packet can have (a kind-3 total
-    // below 5, a message of 2 GiB or more) throws ZelRangeException "Packet::payload" before
-    // anything is allocated; callers check their own payload limit first.
+    // below 5) or that no session accepts (above MAX_PAYLOAD) throws ZelRangeException
+    // "Packet::payload" before anything is allocated.
     Packet& payload();
     // A packet built without a header: packetLength = the larger of size and position, position 0.
     void markEnd();

@@ -29,9 +29,15 @@ void ServerSocketChannel::onClose()
 i32 ServerSocketChannel::acceptSocket(sockaddr_in& peer)
 {
     peer = sockaddr_in {};
+    // A close from another thread shuts the listener down, which ends a blocked accept.
+    DescriptorUse use(*this);
+    if (use.descriptor() == -1) {
+        SocketApiWrapper::setLastError(SocketError::NotSocket);
+        return -1;
+    }
     for (;;) {
         socklen_t length = sizeof peer;
-        int fd = ::accept4(descriptor(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+        int fd = ::accept4(use.descriptor(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
         if (fd >= 0)
             return fd;
         if (errno != EINTR) {

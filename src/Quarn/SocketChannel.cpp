@@ -130,6 +130,13 @@ i32 sslTransfer(SSL* ssl, bool established, i32& lastSslError, Packet& packet, T
     return -1;
 }
 
+// A call on a closed (or closing) channel: its old descriptor may be another socket by now.
+i32 closedChannel()
+{
+    SocketApiWrapper::setLastError(SocketError::NotSocket);
+    return -1;
+}
+
 } // namespace
 
 SocketChannel::SocketChannel() = default;
@@ -230,11 +237,18 @@ ConnectResult SocketChannel::beginConnect(const SocketAddress& address)
         SocketApiWrapper::setLastError(SocketError::AddressNotAvailable);
         return {ConnectStatus::Failed, SocketError::AddressNotAvailable};
     }
-    try {
-        if (!implConnect(descriptor(), reinterpret_cast<const sockaddr*>(&target), sizeof target))
-            return {ConnectStatus::Pending, 0};
-    } catch (const SocketException& e) {
-        return {ConnectStatus::Failed, e.code()};
+    {
+        DescriptorUse use(*this);
+        if (use.descriptor() == -1) {
+            SocketApiWrapper::setLastError(SocketError::NotSocket);
+            return {ConnectStatus::Failed, SocketError::NotSocket};
+        }
+        try {
+            if (!implConnect(use.descriptor(), reinterpret_cast<const sockaddr*>(&target), sizeof target))
+                return {ConnectStatus::Pending, 0};
+        } catch (const SocketException& e) {
+            return {ConnectStatus::Failed, e.code()};
+        }
     }
     _connected = true;
     updateAddresses(target);
@@ -243,7 +257,10 @@ ConnectResult SocketChannel::beginConnect(const SocketAddress& address)
 
 i32 SocketChannel::finishConnect()
 {
-    i32 fd = descriptor();
+    DescriptorUse use(*this);
+    const i32 fd = use.descriptor();
+    if (fd == -1)
+        return SocketError::NotSocket;
     try {
         i32 code = SocketApiWrapper::pendingError(fd);
         if (code != 0)
@@ -290,14 +307,18 @@ const SocketAddress& SocketChannel::remoteAddress()
 
 i32 SocketChannel::readInto(Packet& packet)
 {
-    return packetTransfer(
-        packet, Transfer::Into, [&](u8* bytes, u32 count) { return read(descriptor(), bytes, count); });
+    DescriptorUse use(*this);
+    return packetTransfer(packet, Transfer::Into, [&](u8* bytes, u32 count) {
+        return use.descriptor() == -1 ? closedChannel() : read(use.descriptor(), bytes, count);
+    });
 }
 
 i32 SocketChannel::writeFrom(Packet& packet)
 {
-    return packetTransfer(
-        packet, Transfer::From, [&](u8* bytes, u32 count) { return write(descriptor(), bytes, count); });
+    DescriptorUse use(*this);
+    return packetTransfer(packet, Transfer::From, [&](u8* bytes, u32 count) {
+        return use.descriptor() == -1 ? closedChannel() : write(use.descriptor(), bytes, count);
+    });
 }
 
 bool SocketChannel::createClientSsl()
@@ -312,9 +333,10 @@ bool SocketChannel::createServerSsl()
 
 bool SocketChannel::createSsl(bool clientSide)
 {
-    ZelMutexGuard guard(&_lock);
-    if (isClosing() || !isOpen())
+    DescriptorUse use(*this);
+    if (use.descriptor() == -1)
         return false;
+    std::lock_guard<std::mutex> guard(_sslMutex);
     SSL_CTX* context = clientSide ? acquireClientSslContext() : acquireServerSslContext();
     if (context == nullptr)
         return false;
@@ -323,7 +345,7 @@ bool SocketChannel::createSsl(bool clientSide)
     _lastSslError = 0;
     _ssl = SSL_new(context);
     SSL_CTX_free(context); // the session holds its own reference
-    if (_ssl == nullptr || SSL_set_fd(_ssl, descriptor()) != 1) {
+    if (_ssl == nullptr || SSL_set_fd(_ssl, use.descriptor()) != 1) {
         ERR_print_errors_fp(stderr);
         freeSsl();
         return false;
@@ -343,9 +365,11 @@ i32 SocketChannel::sslAccept()
 
 i32 SocketChannel::sslStep(bool clientSide)
 {
-    ZelMutexGuard guard(&_lock);
-    if (isClosing() || !isOpen() || (clientSide ? !hasClientSslContext() : !hasServerSslContext())
-        || _ssl == nullptr)
+    DescriptorUse use(*this);
+    if (use.descriptor() == -1)
+        return -1;
+    std::lock_guard<std::mutex> guard(_sslMutex);
+    if ((clientSide ? !hasClientSslContext() : !hasServerSslContext()) || _ssl == nullptr)
         return -1;
     ERR_clear_error();
     errno = 0;
@@ -371,15 +395,20 @@ i32 SocketChannel::sslStep(bool clientSide)
 
 i32 SocketChannel::sslReadInto(Packet& packet)
 {
-    // Under the lock: a close from another thread cannot free the session during the call.
-    ZelMutexGuard guard(&_lock);
-    return sslTransfer(_ssl, _sslEstablished, _lastSslError, packet, Transfer::Into);
+    // As a use: a close from another thread shuts the socket down, which ends the call, and
+    // frees the session only after it.
+    DescriptorUse use(*this);
+    std::lock_guard<std::mutex> guard(_sslMutex);
+    return sslTransfer(
+        use.descriptor() == -1 ? nullptr : _ssl, _sslEstablished, _lastSslError, packet, Transfer::Into);
 }
 
 i32 SocketChannel::sslWriteFrom(Packet& packet)
 {
-    ZelMutexGuard guard(&_lock);
-    return sslTransfer(_ssl, _sslEstablished, _lastSslError, packet, Transfer::From);
+    DescriptorUse use(*this);
+    std::lock_guard<std::mutex> guard(_sslMutex);
+    return sslTransfer(
+        use.descriptor() == -1 ? nullptr : _ssl, _sslEstablished, _lastSslError, packet, Transfer::From);
 }
 
 } // namespace Tavo

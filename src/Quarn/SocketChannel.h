@@ -1,8 +1,11 @@
 #pragma once
 // A TCP connection on a NetworkChannel, blocking, with the TLS session it may carry.
+// Threads: as NetworkChannel; the TLS calls of one channel are one at a time (_sslMutex guards
+// the session and its flags), so a blocking TLS read holds up a TLS write until it ends.
 #include "Quarn/NetworkChannel.h"
 #include "Quarn/SocketAddress.h"
 
+#include <mutex>
 #include <netinet/in.h>
 
 typedef struct ssl_st SSL;
@@ -92,6 +95,7 @@ protected:
     SSL* _ssl = nullptr;
     bool _sslEstablished = false;
     i32 _lastSslError = 0;
+    std::mutex _sslMutex;
 
 private:
     bool createSsl(bool clientSide);

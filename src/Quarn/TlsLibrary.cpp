@@ -4,6 +4,7 @@
 #include <mutex>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <string>
 
 namespace Tavo {
 
@@ -15,6 +16,10 @@ std::mutex gTlsMutex;
 bool gInitialized = false;
 SSL_CTX* gClientContext = nullptr;
 SSL_CTX* gServerContext = nullptr;
+// What the connect-side context was made with, so that a renewed one is made the same way.
+bool gUseCertificate = false;
+std::string gCertificateFile;
+std::string gKeyFile;
 
 SSL_CTX* makeClientContext(bool useCertificate, const char* certificateFile, const char* keyFile)
 {
@@ -87,7 +92,12 @@ bool createClientSslContext(bool useCertificate, const char* certificateFile, co
     if (!gInitialized || gClientContext != nullptr)
         return false;
     gClientContext = makeClientContext(useCertificate, certificateFile, keyFile);
-    return gClientContext != nullptr;
+    if (gClientContext == nullptr)
+        return false;
+    gUseCertificate = useCertificate;
+    gCertificateFile = useCertificate ? certificateFile : "";
+    gKeyFile = useCertificate ? keyFile : "";
+    return true;
 }
 
 void freeClientSslContext()
@@ -103,12 +113,16 @@ void freeClientSslContext()
 void renewClientSslContext()
 {
     std::lock_guard<std::mutex> guard(gTlsMutex);
-    if (gClientContext != nullptr) {
+    if (!gInitialized)
+        return;
+    // One peer's failed handshake must not take the client certificate from every later
+    // connection: the new context is made as the old one was.
+    SSL_CTX* renewed = makeClientContext(gUseCertificate, gCertificateFile.c_str(), gKeyFile.c_str());
+    if (renewed == nullptr)
+        return; // the old one is kept rather than none
+    if (gClientContext != nullptr)
         SSL_CTX_free(gClientContext);
-        gClientContext = nullptr;
-    }
-    if (gInitialized)
-        gClientContext = makeClientContext(false, nullptr, nullptr);
+    gClientContext = renewed;
 }
 
 bool hasClientSslContext()

@@ -3,6 +3,8 @@
 // make their TLS sessions. Connections offer TLS 1.0 to 1.2 only: the protocol mixes plain and
 // TLS bytes on one stream, and TLS 1.3 sends records after the handshake that would land among
 // the plain ones. No peer certificate is examined; the peer decides whether TLS is used.
+// Threads: any thread may call every function; one process-wide mutex guards the flag, the
+// contexts and the settings the connect-side context was made with.
 typedef struct ssl_ctx_st SSL_CTX;
 
 namespace Tavo {
@@ -20,8 +22,9 @@ bool isSslInitialized();
 bool createClientSslContext(bool useCertificate, const char* certificateFile, const char* keyFile);
 void freeClientSslContext();
 bool hasClientSslContext();
-// Replaces the connect-side context by a new one without certificate, after a handshake failed
-// with a protocol error, so that a spoiled context is not reused.
+// Replaces the connect-side context by a new one made with the same certificate and key, after
+// a handshake failed with a protocol error, so that a spoiled context is not reused. When no
+// new one can be made, the old one stays.
 void renewClientSslContext();
 
 // The accept-side context: nothing creates one, so accept-side handshakes fail at once.

@@ -13,14 +13,14 @@ namespace {
 
 std::mutex& providerLock()
 {
-    static std::mutex lock;
-    return lock;
+    static std::mutex* const lock = new std::mutex; // never destroyed
+    return *lock;
 }
 
 ZelAdapterListProvider& installedProvider()
 {
-    static ZelAdapterListProvider provider;
-    return provider;
+    static ZelAdapterListProvider* const provider = new ZelAdapterListProvider; // never destroyed
+    return *provider;
 }
 
 } // namespace

@@ -60,7 +60,7 @@ void defaultAssertionHandler(const ZelString& expression, const ZelString& messa
     const std::string utf8 = ZelString(shown).toUtf8();
     std::fwrite(utf8.data(), 1, utf8.size(), stderr);
     std::fflush(stderr);
-    writeCrashReport(nullptr, text);
+    writeAssertionReport(text);
     std::fflush(stderr);
     std::_Exit(3);
 }

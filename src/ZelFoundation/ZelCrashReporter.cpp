@@ -2,11 +2,11 @@
 
 #include "ZelFoundation/ZelCoreDumper.h"
 #include "ZelFoundation/ZelString.h"
-#include "ZelFoundation/ZelTime.h"
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -37,6 +37,7 @@ struct ReporterState {
     std::atomic<bool> dumpEnabled {true};
     // Seconds east of UTC, for the times a signal handler needs (localtime_r takes a lock).
     std::atomic<long> utcOffset {0};
+    std::atomic<std::time_t (*)()> clock {nullptr};
 };
 
 ReporterState state;
@@ -312,12 +313,21 @@ bool findMapping(unsigned long long address, Mapping& result)
 
 // ---- the reporter -----------------------------------------------------------------------
 
+// Where a thrown exception was made.
+struct ThrowSite {
+    void* const* frames = nullptr;
+    int count = 0;
+};
+
 class CrashReporter {
 public:
-    static bool writeReport(const ZelFaultContext* context, const ZelString& name);
+    static bool writeReport(
+        const ZelFaultContext* context, const ThrowSite* thrown, const ZelString& name, bool coreDump);
 
 private:
-    static void formatReport(const ZelFaultContext* context, ReportText& text);
+    static void formatReport(const ZelFaultContext* context, const ThrowSite* thrown, ReportText& text);
+    static void formatFrame(
+        unsigned long long address, bool first, unsigned long long& previousBase, ReportText& text);
     static void formatSystemVersion(ReportText& text);
     static void formatException(const ZelFaultContext& context, ReportText& text);
     static void formatRegisters(const ucontext_t& uc, ReportText& text);
@@ -442,22 +452,7 @@ void CrashReporter::formatCallStack(const ZelFaultContext& context, ReportText& 
         Mapping module;
         if (!findMapping(returnAddress, module) || !module.executable)
             break;
-        if (module.path[0] != '\0') {
-            if (module.base != previousBase) {
-                text.ascii("\r\n");
-                text.hex(module.base, 16);
-                text.ascii("  ");
-                text.utf8(module.path);
-                previousBase = module.base;
-            }
-            text.ascii("\r\n  +");
-            text.hex(returnAddress - module.base, 8);
-            if (frame == 0)
-                text.ascii("  Exception Offset");
-        } else {
-            text.ascii("\r\n");
-            text.hex(returnAddress, 16);
-        }
+        formatFrame(returnAddress, frame == 0, previousBase, text);
         unsigned long long record[2];
         if (framePointer == 0 || !readMemory(framePointer, record, sizeof record))
             break;
@@ -467,7 +462,30 @@ void CrashReporter::formatCallStack(const ZelFaultContext& context, ReportText& 
     }
 }
 
-void CrashReporter::formatReport(const ZelFaultContext* context, ReportText& text)
+// One frame: its module's base and path when the module changes, then the offset in it.
+void CrashReporter::formatFrame(
+    unsigned long long address, bool first, unsigned long long& previousBase, ReportText& text)
+{
+    Mapping module;
+    if (findMapping(address, module) && module.path[0] != '\0') {
+        if (module.base != previousBase) {
+            text.ascii("\r\n");
+            text.hex(module.base, 16);
+            text.ascii("  ");
+            text.utf8(module.path);
+            previousBase = module.base;
+        }
+        text.ascii("\r\n  +");
+        text.hex(address - module.base, 8);
+        if (first)
+            text.ascii("  Exception Offset");
+    } else {
+        text.ascii("\r\n");
+        text.hex(address, 16);
+    }
+}
+
+void CrashReporter::formatReport(const ZelFaultContext* context, const ThrowSite* thrown, ReportText& text)
 {
     formatSystemVersion(text);
     text.ascii("\r\nProcess:  ");
@@ -477,6 +495,12 @@ void CrashReporter::formatReport(const ZelFaultContext* context, ReportText& tex
     text.ascii("\r\nCall Stack:");
     if (context != nullptr && context->context != nullptr)
         formatCallStack(*context, text);
+    if (thrown != nullptr) {
+        // The stack where the exception was made, its first frame the throw site.
+        unsigned long long previousBase = ~0ULL;
+        for (int i = 0; i < thrown->count && i < maxFrames; ++i)
+            formatFrame(reinterpret_cast<std::uintptr_t>(thrown->frames[i]), i == 0, previousBase, text);
+    }
     text.units[text.length] = u'\0';
 }
 
@@ -484,14 +508,11 @@ void CrashReporter::formatReport(const ZelFaultContext* context, ReportText& tex
 // the file name (with ".<pid>" of the core dumper's work file) stays a valid component.
 bool CrashReporter::buildBaseName(const ZelString& name, bool inSignal, PathText& base)
 {
-    ZelTime now;
-    if (inSignal) {
-        const LocalFields f = localFields(std::time(nullptr), true);
-        now.set(f.year, f.month, f.day, f.hour, f.minute, f.second);
-    } else {
+    // The local time's own fields: a packed time ends with 2033.
+    if (!inSignal)
         refreshUtcOffset();
-        now = ZelTime::now();
-    }
+    std::time_t (*const clock)() = state.clock.load();
+    const LocalFields now = localFields(clock != nullptr ? clock() : std::time(nullptr), inSignal);
     const int counter = state.counter.fetch_add(1);
 
     const char* slash = std::strrchr(state.executable, '/');
@@ -505,12 +526,12 @@ bool CrashReporter::buildBaseName(const ZelString& name, bool inSignal, PathText
     char suffix[48];
     PathText tail {suffix, sizeof suffix};
     tail.add(".");
-    tail.decimal(static_cast<unsigned>(now.year()), 4);
-    tail.decimal(static_cast<unsigned>(now.month()), 2);
-    tail.decimal(static_cast<unsigned>(now.day()), 2);
-    tail.decimal(static_cast<unsigned>(now.hour()), 2);
-    tail.decimal(static_cast<unsigned>(now.minute()), 2);
-    tail.decimal(static_cast<unsigned>(now.second()), 2);
+    tail.decimal(static_cast<unsigned>(now.year), 4);
+    tail.decimal(static_cast<unsigned>(now.month), 2);
+    tail.decimal(static_cast<unsigned>(now.day), 2);
+    tail.decimal(static_cast<unsigned>(now.hour), 2);
+    tail.decimal(static_cast<unsigned>(now.minute), 2);
+    tail.decimal(static_cast<unsigned>(now.second), 2);
     tail.add("_");
     tail.decimal(static_cast<unsigned>(counter));
 
@@ -518,10 +539,20 @@ bool CrashReporter::buildBaseName(const ZelString& name, bool inSignal, PathText
     const std::size_t used = base.length - componentStart;
     const std::size_t budget = used + reserved < nameMax ? nameMax - used - reserved : 0;
     std::size_t written = 0;
-    for (char16_t unit : name.text()) {
-        char bytes[3];
-        std::size_t count;
-        switch (unit) {
+    const std::u16string& units = name.text();
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        // Standard UTF-8, as every file name: a surrogate pair is one four-byte sequence, a
+        // lone surrogate U+FFFD.
+        unsigned code = units[i];
+        if (code >= 0xD800 && code <= 0xDFFF) {
+            if (code <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+                ++i;
+            } else {
+                code = 0xFFFD;
+            }
+        }
+        switch (code) {
         case u'\\':
         case u'/':
         case u':':
@@ -532,22 +563,31 @@ bool CrashReporter::buildBaseName(const ZelString& name, bool inSignal, PathText
         case u'>':
         case u'|':
         case u'\0':
-            unit = u'_';
-            [[fallthrough]];
+            code = u'_';
+            break;
         default:
-            if (unit < 0x80) {
-                bytes[0] = static_cast<char>(unit);
-                count = 1;
-            } else if (unit < 0x800) {
-                bytes[0] = static_cast<char>(0xC0 | unit >> 6);
-                bytes[1] = static_cast<char>(0x80 | (unit & 0x3F));
-                count = 2;
-            } else {
-                bytes[0] = static_cast<char>(0xE0 | unit >> 12);
-                bytes[1] = static_cast<char>(0x80 | (unit >> 6 & 0x3F));
-                bytes[2] = static_cast<char>(0x80 | (unit & 0x3F));
-                count = 3;
-            }
+            break;
+        }
+        char bytes[4];
+        std::size_t count;
+        if (code < 0x80) {
+            bytes[0] = static_cast<char>(code);
+            count = 1;
+        } else if (code < 0x800) {
+            bytes[0] = static_cast<char>(0xC0 | code >> 6);
+            bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
+            count = 2;
+        } else if (code < 0x10000) {
+            bytes[0] = static_cast<char>(0xE0 | code >> 12);
+            bytes[1] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
+            count = 3;
+        } else {
+            bytes[0] = static_cast<char>(0xF0 | code >> 18);
+            bytes[1] = static_cast<char>(0x80 | (code >> 12 & 0x3F));
+            bytes[2] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            bytes[3] = static_cast<char>(0x80 | (code & 0x3F));
+            count = 4;
         }
         if (written + count > budget)
             break;
@@ -594,7 +634,8 @@ bool writeAll(int fd, const void* data, std::size_t size)
     return true;
 }
 
-bool CrashReporter::writeReport(const ZelFaultContext* context, const ZelString& name)
+bool CrashReporter::writeReport(
+    const ZelFaultContext* context, const ThrowSite* thrown, const ZelString& name, bool coreDump)
 {
     const int savedErrno = errno;
     const bool inSignal = context != nullptr;
@@ -603,7 +644,7 @@ bool CrashReporter::writeReport(const ZelFaultContext* context, const ZelString&
     bool written = false;
     if (buildBaseName(name, inSignal, base) && makeFolder(state.folder)) {
         ReportText text;
-        formatReport(context, text);
+        formatReport(context, thrown, text);
 
         char path[PATH_MAX];
         PathText dmz {path, sizeof path};
@@ -616,7 +657,8 @@ bool CrashReporter::writeReport(const ZelFaultContext* context, const ZelString&
                 close(fd);
             }
         }
-        if (state.dumpEnabled.load()) {
+        // A core holds the whole memory, secrets included, and takes long: real faults only.
+        if (coreDump && state.dumpEnabled.load()) {
             PathText dmp {path, sizeof path};
             if (dmp.add(baseBuffer) && dmp.add(".dmp"))
                 detail::writeCoreDump(baseBuffer, path);
@@ -665,7 +707,6 @@ void startReporter()
     state.executable[length > 0 ? length : 0] = '\0';
     refreshUtcOffset();
     detail::coreDumperPath();
-    prepareFaultReporting();
 }
 
 const bool reporterStarted = (startReporter(), true);
@@ -675,7 +716,26 @@ const bool reporterStarted = (startReporter(), true);
 bool writeCrashReport(const void* context, const ZelString& name)
 {
     (void)reporterStarted;
-    return CrashReporter::writeReport(static_cast<const ZelFaultContext*>(context), name);
+    return CrashReporter::writeReport(
+        static_cast<const ZelFaultContext*>(context), nullptr, name, context != nullptr);
+}
+
+bool writeAssertionReport(const ZelString& name)
+{
+    (void)reporterStarted;
+    return CrashReporter::writeReport(nullptr, nullptr, name, true);
+}
+
+bool writeExceptionReport(void* const* frames, int count, const ZelString& name)
+{
+    (void)reporterStarted;
+    const ThrowSite site {frames, count};
+    return CrashReporter::writeReport(nullptr, &site, name, false);
+}
+
+void setCrashReportClock(std::time_t (*clock)())
+{
+    state.clock.store(clock);
 }
 
 void setCrashDumpEnabled(bool enabled)

@@ -1,6 +1,8 @@
 #pragma once
-// Crash reports: a ".dmz" text report (UTF-16LE) and, when gcore is installed, a ".dmp" core of
-// the process, both in $XDG_STATE_HOME/kestrom/ (default ~/.local/state/kestrom/).
+// Crash reports: a ".dmz" text report (UTF-16LE) and, for real faults only (fault signals and
+// failed assertions) when gcore is installed, a ".dmp" core of the process, both in
+// $XDG_STATE_HOME/kestrom/ (default ~/.local/state/kestrom/).
+#include <ctime>
 #include <signal.h>
 #include <ucontext.h>
 
@@ -16,14 +18,19 @@ struct ZelFaultContext {
 };
 
 // Writes one report named by name (characters that cannot stand in a file name become '_').
-// context is a const ZelFaultContext*, or null for a report without exception context (a thrown
-// exception, a mutex watchdog, an assertion). Safe to call from a signal handler when name was
-// built beforehand. True when the ".dmz" file was written.
+// context is a const ZelFaultContext* (a fault signal: the core dump follows the text), or
+// null for a text report without exception context (a mutex watchdog). Safe to call from a
+// signal handler when name was built beforehand. True when the ".dmz" file was written.
 bool writeCrashReport(const void* context, const ZelString& name);
+// A failed assertion's report: the text without exception context, then the core dump.
+bool writeAssertionReport(const ZelString& name);
+// A thrown exception's report: the text with the call stack where it was thrown (frames:
+// return addresses, innermost first; none for an exception that did not keep them). No core.
+bool writeExceptionReport(void* const* frames, int count, const ZelString& name);
 
 // Installs the fault-signal handlers (SIGSEGV, SIGBUS, SIGFPE, SIGILL) once per process and an
-// alternate signal stack for the calling thread once per thread. Protected calls do this
-// themselves; call it on a thread that should report faults outside them.
+// alternate signal stack for the calling thread once per thread. The program calls it at
+// start-up, on its main thread; protected calls give their thread the alternate stack.
 void prepareFaultReporting();
 
 // Test seams.
@@ -34,5 +41,7 @@ bool crashDumpEnabled();
 void reloadCrashReportFolder();
 // The folder reports go to, as UTF-8, without a trailing slash.
 const char* crashReportFolder();
+// The clock that dates report names (null: the system's).
+void setCrashReportClock(std::time_t (*clock)());
 
 } // namespace Tavo

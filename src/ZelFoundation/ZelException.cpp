@@ -4,14 +4,33 @@
 #include "ZelFoundation/ZelStream.h"
 
 #include <cstdint>
+#include <execinfo.h>
 
 namespace Tavo {
+
+ZelException::ZelException()
+{
+    captureThrowStack();
+}
 
 ZelException::ZelException(const ZelString& message, i32 code, void* data)
     : _message(message)
     , _code(code)
     , _data(data)
 {
+    captureThrowStack();
+}
+
+// Only the return addresses: the stack is walked now, and turned into text only if a report is
+// written. The C++ runtime's throw is left as it is.
+[[gnu::noinline]] void ZelException::captureThrowStack()
+{
+    constexpr int skipped = 2; // this function and the constructor that called it
+    void* frames[kThrowStackFrames + skipped];
+    const int depth = backtrace(frames, kThrowStackFrames + skipped);
+    _throwStackDepth = depth > skipped ? depth - skipped : 0;
+    for (int i = 0; i < _throwStackDepth; ++i)
+        _throwStack[i] = frames[i + skipped];
 }
 
 ZelException::~ZelException() { }

@@ -84,7 +84,6 @@ void installHandlers()
     signalReportNames[1] = new ZelString(u"SIGBUS");
     signalReportNames[2] = new ZelString(u"SIGFPE");
     signalReportNames[3] = new ZelString(u"SIGILL");
-    pthread_key_create(&altStackKey, releaseAltStack);
 
     struct sigaction action { };
     action.sa_sigaction = onFaultSignal;
@@ -103,6 +102,8 @@ void detail::prepareThreadFaultStack()
     if (altStackPrepared)
         return;
     altStackPrepared = true;
+    static std::once_flag keyMade;
+    std::call_once(keyMade, [] { pthread_key_create(&altStackKey, releaseAltStack); });
     stack_t current;
     if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0)
         return; // the thread has one already (a sanitizer's, for example)

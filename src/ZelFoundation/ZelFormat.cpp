@@ -134,8 +134,15 @@ bool isNumber(const ZelFormatArg* arg)
 
 u64 integerBits(const ZelFormatArg& arg)
 {
-    if (arg.kind == Kind::Floating)
-        return static_cast<u64>(static_cast<i64>(arg.floating));
+    if (arg.kind == Kind::Floating) {
+        // Only a value inside the 64-bit range converts; NaN and any other value give the
+        // pattern this processor's own conversion gives them (the lowest 64-bit number).
+        constexpr double limit = 9223372036854775808.0; // 2^63
+        const double v = arg.floating;
+        if (v >= -limit && v < limit)
+            return static_cast<u64>(static_cast<i64>(v));
+        return static_cast<u64>(1) << 63;
+    }
     return static_cast<u64>(arg.integer);
 }
 

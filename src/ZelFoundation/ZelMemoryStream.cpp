@@ -182,8 +182,13 @@ void ZelMemoryStream::reset()
 
 void ZelMemoryStream::reallocIfNeeded(u64 end)
 {
+    std::free(reallocKeepingOld(end));
+}
+
+u8* ZelMemoryStream::reallocKeepingOld(u64 end)
+{
     if (end <= _capacity)
-        return;
+        return nullptr;
     if (_growStep == 0 || !_growable || end > 0xFFFFFFFFu)
         throw ZelRangeException(u"MemoryStream::reallocIfNeeded()", {0, low32(_capacity - 1u), low32(end)});
     u64 newCapacity = static_cast<u64>(_growStep) * (end / _growStep + 1);
@@ -199,9 +204,10 @@ void ZelMemoryStream::reallocIfNeeded(u64 end)
         throw ZelBadAllocException(u"ZelMemoryStream::reallocIfNeeded()", static_cast<u32>(newCapacity));
     std::memcpy(grown, _buffer, _capacity);
     std::memset(grown + _capacity, 0, newCapacity - _capacity);
-    std::free(_buffer);
+    u8* const old = _buffer;
     _buffer = grown;
     _capacity = static_cast<u32>(newCapacity);
+    return old;
 }
 
 void ZelMemoryStream::writeTo(ZelArchive& archive) const

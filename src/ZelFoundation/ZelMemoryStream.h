@@ -54,6 +54,9 @@ protected:
     // Makes the capacity reach end (ZelRangeException / ZelBadAllocException as documented for
     // growth); the stream is unchanged when it throws.
     void reallocIfNeeded(u64 end);
+    // As reallocIfNeeded, but a replaced block is handed back instead of freed (null when the
+    // capacity already reached end): the caller frees it once nothing points into it.
+    u8* reallocKeepingOld(u64 end);
 
     u8* _buffer = nullptr;
     u32 _capacity = 0;

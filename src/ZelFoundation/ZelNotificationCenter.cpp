@@ -36,8 +36,9 @@ ZelNotificationCenter::~ZelNotificationCenter() = default;
 
 ZelNotificationCenter* ZelNotificationCenter::defaultCenter()
 {
-    static ZelNotificationCenter centre;
-    return &centre;
+    // Never destroyed: a thread may still post while the process exits.
+    static ZelNotificationCenter* const centre = new ZelNotificationCenter;
+    return centre;
 }
 
 void ZelNotificationCenter::finishDelivery(ZelObject* target)

@@ -1,6 +1,8 @@
 #pragma once
 // A synchronous dispatcher: posting calls, on the posting thread and before the post returns,
 // every observer registered for the notification's name and for its object or for any object.
+// Threads: any thread may call every member; _lock guards the observer lists and the busy
+// counts, and is not held while an observer runs.
 #include "ZelFoundation/ZelLock.h"
 #include "ZelFoundation/ZelNotification.h"
 
@@ -21,7 +23,8 @@ public:
     ZelNotificationCenter& operator=(const ZelNotificationCenter&) = delete;
     ~ZelNotificationCenter() override;
 
-    // The process-wide centre, created on first use and destroyed at exit.
+    // The process-wide centre, created on first use and never destroyed:
+    // threads may still post while the process exits.
     static ZelNotificationCenter* defaultCenter();
 
     // Handlers run without the centre's lock and may post again. A handler that throws ends the

@@ -4,8 +4,8 @@ namespace Tavo {
 
 ZelMutex& stringConversionLock()
 {
-    static ZelMutex lock(false);
-    return lock;
+    static ZelMutex* const lock = new ZelMutex(false); // never destroyed: used until the very end
+    return *lock;
 }
 
 namespace {

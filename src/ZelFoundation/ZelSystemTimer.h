@@ -1,6 +1,9 @@
 #pragma once
 // A fixed number of numbered one-shot timer slots; a slot that fires calls its owner back with
 // the slot's number, on the timer queue's thread.
+// Threads: any thread, a callback included, may call every member, re-initialise and destroy
+// the timer; _slotMutex guards the slots' fields. After a callback that destroyed or
+// re-initialised its timer, nothing of the old timer or its slots is touched again.
 #include "ZelFoundation/ZelAssert.h"
 #include "ZelFoundation/ZelTimerQueue.h"
 
@@ -24,6 +27,7 @@ public:
     // Cancels every slot, waiting for running callbacks, and ends the queue.
     ~ZelSystemTimer()
     {
+        forgetRunningCallback();
         if (_queue) {
             cancelAll(true);
             _queue.reset();
@@ -106,8 +110,23 @@ private:
         std::atomic<bool> active {true};
     };
 
+    // The callback running on this thread, so that a timer destroyed or re-initialised from it
+    // is not touched after it returns.
+    struct CallbackFrame {
+        ZelSystemTimer* timer;
+        bool timerGone = false;
+    };
+    static inline thread_local CallbackFrame* t_runningCallback = nullptr;
+
+    void forgetRunningCallback()
+    {
+        if (t_runningCallback != nullptr && t_runningCallback->timer == this)
+            t_runningCallback->timerGone = true;
+    }
+
     bool initWith(Owner* owner, Function function, MemberFunction member, u32 count)
     {
+        forgetRunningCallback();
         if (_queue)
             cancelAll(true);
         _queue = std::make_unique<ZelTimerQueue>();
@@ -145,10 +164,15 @@ private:
         else if (self->_member != nullptr)
             pfunc = &self->_member;
         ZelASSERT(owner != NULL && pfunc != NULL, "member function pointer is not valid");
+        CallbackFrame frame {self};
+        t_runningCallback = &frame;
         if (self->_function != nullptr)
             self->_function(owner, index, &slot->active);
         else
             (owner->*(self->_member))(index, &slot->active);
+        t_runningCallback = nullptr;
+        if (frame.timerGone)
+            return;
         std::lock_guard<std::mutex> guard(self->_slotMutex);
         // A one-shot has fired: the next start arms a new timer, unless the callback did already.
         if (slot->oneShot == 1 && slot->timer == fired)

@@ -1,5 +1,6 @@
 #include "ZelFoundation/ZelThread.h"
 
+#include "ZelFoundation/ZelAssert.h"
 #include "ZelFoundation/ZelNotificationCenter.h"
 #include "ZelFoundation/ZelThreadManager.h"
 
@@ -14,12 +15,12 @@
 
 namespace Tavo {
 
-const ZelString ZelThreadStartingNotification(u"ZelThreadStartingNotification");
-const ZelString ZelThreadStartedNotification(u"ZelThreadStartedNotification");
-const ZelString ZelThreadFinishedNotification(u"ZelThreadFinishedNotification");
-const ZelString ZelThreadTerminatedNotification(u"ZelThreadTerminatedNotification");
-const ZelString ZelThreadRegisteredNotification(u"ZelThreadRegisteredNotification");
-const ZelString ZelThreadUnregisteredNotification(u"ZelThreadUnregisteredNotification");
+const ZelString& ZelThreadStartingNotification = *new ZelString(u"ZelThreadStartingNotification");
+const ZelString& ZelThreadStartedNotification = *new ZelString(u"ZelThreadStartedNotification");
+const ZelString& ZelThreadFinishedNotification = *new ZelString(u"ZelThreadFinishedNotification");
+const ZelString& ZelThreadTerminatedNotification = *new ZelString(u"ZelThreadTerminatedNotification");
+const ZelString& ZelThreadRegisteredNotification = *new ZelString(u"ZelThreadRegisteredNotification");
+const ZelString& ZelThreadUnregisteredNotification = *new ZelString(u"ZelThreadUnregisteredNotification");
 
 namespace {
 
@@ -66,7 +67,7 @@ void applyPriority(u32 threadId, int relative)
 // The kernel keeps at most 15 bytes of a thread name; cut on a character boundary.
 void nameCurrentThread(const ZelString& name)
 {
-    std::string utf8 = name.toUtf8();
+    std::string utf8 = name.toSystemUtf8();
     if (utf8.size() > 15) {
         std::size_t cut = 15;
         while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
@@ -86,13 +87,12 @@ ZelThread::ZelThread(const ZelString& name, ZelThreadManager* manager)
 
 ZelThread::~ZelThread()
 {
+    ZelASSERT(!_active.load(), "a running thread must be stopped and waited for before it is destroyed");
     std::lock_guard<std::mutex> guard(_threadMutex);
     if (!_thread.joinable())
         return;
-    // A thread past its running state only has its last hook and notification left, and both
-    // use this object: let them end first. A thread still running is the owner's fault and is
-    // left alone, never killed.
-    if (!isRunning() && _thread.get_id() != std::this_thread::get_id())
+    // Past its last access to the object (or after an assertion handler that returned): wait.
+    if (_thread.get_id() != std::this_thread::get_id())
         _thread.join();
     else
         _thread.detach();
@@ -126,18 +126,18 @@ void ZelThread::post(const ZelString& notification)
 
 bool ZelThread::start(bool waitRunning)
 {
-    if (isRunning())
+    bool idle = false;
+    if (!_active.compare_exchange_strong(idle, true))
         return false;
     std::unique_lock<std::mutex> guard(_threadMutex);
-    // A previous run that nobody waited for: its thread has ended or is ending.
-    if (_thread.joinable() && _thread.get_id() != std::this_thread::get_id())
+    // A previous run that nobody waited for: its thread is past its last access to the object.
+    if (_thread.joinable())
         _thread.join();
-    else if (_thread.joinable())
-        _thread.detach();
     guard.unlock();
 
     if (!invoke(&ZelThread::startingStep)) {
         setState(Idle);
+        _active.store(false);
         return false;
     }
 
@@ -150,6 +150,7 @@ bool ZelThread::start(bool waitRunning)
         std::printf("ZelThread::run Failed %s(%d)\n", _name.toUtf8().c_str(), e.code().value());
         std::fflush(stdout);
         setState(Idle);
+        _active.store(false);
         return false;
     }
     _handle.store(_thread.native_handle());
@@ -182,6 +183,8 @@ void ZelThread::entry()
     if (invoke(&ZelThread::prologue))
         invoke(&ZelThread::mainStep);
     invoke(&ZelThread::cleanupStep);
+    // Nothing of the object is touched after this.
+    _active.store(false);
 }
 
 void ZelThread::prologue()
@@ -220,26 +223,24 @@ void ZelThread::requestStop()
 
 void ZelThread::waitUntilFinished()
 {
-    std::thread ending;
-    {
-        std::lock_guard<std::mutex> guard(_threadMutex);
-        if (!_hasHandle.load())
-            return;
-        if (_thread.get_id() == std::this_thread::get_id())
-            return;
-        ending = std::move(_thread);
-    }
+    // The thread itself cannot wait for its own end.
+    if (_hasHandle.load() && pthread_equal(_handle.load(), pthread_self()))
+        return;
     // Joining rather than polling: the hooks and notifications that follow the end of the
-    // running state are over when this returns, so the owner may destroy the object.
-    if (ending.joinable())
-        ending.join();
+    // running state are over when this returns, so the owner may destroy the object. The join
+    // is made under the lock, so that a second caller, too, returns only after it.
+    std::lock_guard<std::mutex> guard(_threadMutex);
+    if (!_hasHandle.load())
+        return;
+    if (_thread.joinable())
+        _thread.join();
     _hasHandle.store(false);
     _handle.store(0);
 }
 
 bool ZelThread::isRunning() const
 {
-    return _state.load() == Starting || _threadId.load() != 0;
+    return _active.load();
 }
 
 void ZelThread::setPriority(u32 level, i32 priorityClass)

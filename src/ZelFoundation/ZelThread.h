@@ -2,6 +2,9 @@
 // A named object that owns one operating-system thread at a time and runs the subclass's run()
 // on it between a fixed sequence of hooks and notifications, each step as a protected call.
 // Stopping is cooperative: no thread is ever killed.
+// Threads: any thread may call the public members; start, waitUntilFinished and the destructor
+// meet under _threadMutex (guards _thread); the rest are atomics or under their own lock. The
+// object must outlive its thread: owners stop and wait in their own destructor.
 #include "ZelFoundation/ZelInvocation.h"
 #include "ZelFoundation/ZelLock.h"
 
@@ -16,14 +19,15 @@ namespace Tavo {
 
 class ZelThreadManager;
 
-// Posted to the default notification centre with the thread as object and info 0.
-extern const ZelString ZelThreadStartingNotification;
-extern const ZelString ZelThreadStartedNotification;
-extern const ZelString ZelThreadFinishedNotification;
-extern const ZelString ZelThreadTerminatedNotification;
+// Posted to the default notification centre with the thread as object and info 0. The names
+// are never destroyed: threads may post them while the process exits.
+extern const ZelString& ZelThreadStartingNotification;
+extern const ZelString& ZelThreadStartedNotification;
+extern const ZelString& ZelThreadFinishedNotification;
+extern const ZelString& ZelThreadTerminatedNotification;
 // Posted by a thread manager with the manager as object and the thread's address as info.
-extern const ZelString ZelThreadRegisteredNotification;
-extern const ZelString ZelThreadUnregisteredNotification;
+extern const ZelString& ZelThreadRegisteredNotification;
+extern const ZelString& ZelThreadUnregisteredNotification;
 
 class ZelThread : public ZelObject {
 public:
@@ -33,19 +37,23 @@ public:
     explicit ZelThread(const ZelString& name, ZelThreadManager* manager = nullptr);
     ZelThread(const ZelThread&) = delete;
     ZelThread& operator=(const ZelThread&) = delete;
-    // Neither stops nor waits for a running thread: the owner calls requestStop and
-    // waitUntilFinished first. A thread that has left its running state is let finish.
+    // Destroying the object while its thread still runs (its last hook included) is a caller
+    // error and fails an assertion: the owner calls requestStop and waitUntilFinished in its
+    // own destructor, before its part of the object is gone.
     ~ZelThread() override;
 
     // Runs onStarting on the caller, then creates the thread. With waitRunning, returns once the
     // thread has run onStarted and is running (or has already ended). False when onStarting
-    // failed, the thread could not be created, or the thread is still running.
+    // failed, the thread could not be created, or the thread is still running; of concurrent
+    // calls only one starts a thread.
     bool start(bool waitRunning);
     // Calls onStopRequested on the caller while the thread is running; run must notice it.
     void requestStop();
-    // Returns once the thread has ended, hooks and notifications included, and forgets it. At
-    // once when no thread was started or when called from the thread itself.
+    // Returns once the thread has ended, hooks and notifications included, and forgets it, for
+    // every caller at once. At once when no thread was started or when called from the thread
+    // itself.
     void waitUntilFinished();
+    // From start until the thread's last hook and notification have returned.
     bool isRunning() const;
 
     // level 0 to 100, priorityClass 1 for the raised scale. Only while a thread is recorded:
@@ -113,6 +121,8 @@ private:
     std::thread _thread;
     std::mutex _threadMutex; // guards _thread
     std::atomic<bool> _handleRecorded {false};
+    // Set by the start that wins, cleared by the thread as its very last access to the object.
+    std::atomic<bool> _active {false};
     ZelString _name;
     std::atomic<u32> _priorityLevel {50};
     std::atomic<i32> _priorityClass {0};

@@ -18,10 +18,10 @@ ZelThreadManager::~ZelThreadManager() = default;
 
 ZelThreadManager* ZelThreadManager::defaultManager()
 {
-    // The centre the manager posts to is created first, so that it outlives the manager.
-    ZelNotificationCenter::defaultCenter();
-    static ZelThreadManager manager(u"DefaultManager");
-    return &manager;
+    // Never destroyed, nor is the centre it posts to: threads may still end while the
+    // process exits.
+    static ZelThreadManager* const manager = new ZelThreadManager(u"DefaultManager");
+    return manager;
 }
 
 void ZelThreadManager::registerThread(ZelThread* thread)

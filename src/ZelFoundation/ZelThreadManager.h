@@ -1,5 +1,7 @@
 #pragma once
 // A named registry of the threads that currently exist; it does not own them.
+// Threads: any thread may call every member; _lock guards _threads (and is held while the
+// registration notifications are posted).
 #include "ZelFoundation/ZelLock.h"
 #include "ZelFoundation/ZelString.h"
 
@@ -16,7 +18,8 @@ public:
     ZelThreadManager& operator=(const ZelThreadManager&) = delete;
     ~ZelThreadManager() override;
 
-    // The process-wide manager "DefaultManager", created on first use and destroyed at exit.
+    // The process-wide manager "DefaultManager", created on first use and never
+    // destroyed: threads may still end while the process exits.
     static ZelThreadManager* defaultManager();
 
     // Both post their notification while holding the manager's lock: an observer of them must

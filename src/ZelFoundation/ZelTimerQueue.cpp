@@ -5,99 +5,107 @@
 
 namespace Tavo {
 
-ZelTimerQueue::ZelTimerQueue() = default;
+ZelTimerQueue::ZelTimerQueue()
+    : _state(std::make_shared<State>())
+{
+}
 
 ZelTimerQueue::~ZelTimerQueue()
 {
     std::thread thread;
     {
-        std::unique_lock<std::mutex> guard(_mutex);
-        _stopping = true;
-        _schedule.clear();
-        _wake.notify_all();
+        std::lock_guard<std::mutex> guard(_state->mutex);
+        _state->stopping = true;
+        _state->schedule.clear();
+        _state->wake.notify_all();
         thread = std::move(_thread);
     }
-    if (thread.joinable()) {
-        if (thread.get_id() == std::this_thread::get_id())
-            thread.detach();
-        else
-            thread.join();
-    }
+    if (!thread.joinable())
+        return;
+    // From a callback: the thread holds the state and ends by itself when the callback returns.
+    if (thread.get_id() == std::this_thread::get_id())
+        thread.detach();
+    else
+        thread.join();
 }
 
 bool ZelTimerQueue::isQueueThread() const
 {
-    std::lock_guard<std::mutex> guard(_mutex);
-    return _threadId == std::this_thread::get_id();
+    std::lock_guard<std::mutex> guard(_state->mutex);
+    return _state->threadId == std::this_thread::get_id();
 }
 
 ZelTimerQueue::Timer ZelTimerQueue::createTimer(Callback callback, void* parameter, u32 dueTimeMs)
 {
-    std::lock_guard<std::mutex> guard(_mutex);
-    if (_stopping)
+    State& s = *_state;
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (s.stopping)
         return 0;
     if (!_thread.joinable()) {
         // The thread is started by the first timer: most queues never arm one.
         try {
-            _thread = std::thread(&ZelTimerQueue::loop, this);
+            _thread = std::thread(&ZelTimerQueue::loop, _state);
         } catch (const std::system_error&) {
             return 0;
         }
-        _threadId = _thread.get_id();
+        s.threadId = _thread.get_id();
     }
-    const Timer timer = _nextTimer++;
+    const Timer timer = s.nextTimer++;
     const Clock::time_point due = Clock::now() + std::chrono::milliseconds(dueTimeMs);
-    _timers.emplace(timer, Entry {callback, parameter, due});
-    _schedule.emplace(due, timer);
-    _wake.notify_all();
+    s.timers.emplace(timer, Entry {callback, parameter, due});
+    s.schedule.emplace(due, timer);
+    s.wake.notify_all();
     return timer;
 }
 
 bool ZelTimerQueue::changeTimer(Timer timer, u32 dueTimeMs)
 {
-    std::lock_guard<std::mutex> guard(_mutex);
-    auto it = _timers.find(timer);
-    if (it == _timers.end() || it->second.running)
+    State& s = *_state;
+    std::lock_guard<std::mutex> guard(s.mutex);
+    auto it = s.timers.find(timer);
+    if (it == s.timers.end() || it->second.running)
         return false;
-    _schedule.erase({it->second.due, timer});
+    s.schedule.erase({it->second.due, timer});
     it->second.due = Clock::now() + std::chrono::milliseconds(dueTimeMs);
-    _schedule.emplace(it->second.due, timer);
-    _wake.notify_all();
+    s.schedule.emplace(it->second.due, timer);
+    s.wake.notify_all();
     return true;
 }
 
 bool ZelTimerQueue::deleteTimer(Timer timer, bool wait)
 {
-    std::unique_lock<std::mutex> guard(_mutex);
-    auto it = _timers.find(timer);
-    if (it == _timers.end())
+    State& s = *_state;
+    std::unique_lock<std::mutex> guard(s.mutex);
+    auto it = s.timers.find(timer);
+    if (it == s.timers.end())
         return true;
     if (!it->second.running) {
-        _schedule.erase({it->second.due, timer});
-        _timers.erase(it);
+        s.schedule.erase({it->second.due, timer});
+        s.timers.erase(it);
         return true;
     }
-    if (wait && _threadId != std::this_thread::get_id())
-        _callbackDone.wait(guard, [&] { return _timers.find(timer) == _timers.end(); });
+    if (wait && s.threadId != std::this_thread::get_id())
+        s.callbackDone.wait(guard, [&] { return s.timers.find(timer) == s.timers.end(); });
     return true;
 }
 
-void ZelTimerQueue::loop()
+void ZelTimerQueue::loop(std::shared_ptr<State> state)
 {
     pthread_setname_np(pthread_self(), "ZelTimerQueue");
-    std::unique_lock<std::mutex> guard(_mutex);
-    while (!_stopping) {
-        if (_schedule.empty()) {
-            _wake.wait(guard);
+    State& s = *state;
+    std::unique_lock<std::mutex> guard(s.mutex);
+    while (!s.stopping) {
+        if (s.schedule.empty()) {
+            s.wake.wait(guard);
             continue;
         }
-        const auto [due, timer] = *_schedule.begin();
+        const auto [due, timer] = *s.schedule.begin();
         if (Clock::now() < due) {
-            _wake.wait_until(guard, due);
+            s.wake.wait_until(guard, due);
             continue;
         }
-        _schedule.erase(_schedule.begin());
-        Entry& entry = _timers.at(timer);
+        s.schedule.erase(s.schedule.begin());
+        Entry& entry = s.timers.at(timer);
         entry.running = true;
         const Callback callback = entry.callback;
         void* const parameter = entry.parameter;
@@ -105,8 +113,8 @@ void ZelTimerQueue::loop()
         callback(parameter, timer);
         guard.lock();
         // Every timer fires once; it is gone after its callback.
-        _timers.erase(timer);
-        _callbackDone.notify_all();
+        s.timers.erase(timer);
+        s.callbackDone.notify_all();
     }
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // One-shot timers whose callbacks run, one after another, on a thread of the queue's own. A
 // due time can be moved while the timer has not fired; deleting can wait for a running callback.
+// Threads: any thread, a callback included, may call every member and destroy the queue; the
+// queue's thread shares the state (guarded by its mutex) and keeps it alive until it has ended.
 #include "ZelFoundation/ZelTypes.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -22,6 +25,7 @@ public:
     ZelTimerQueue(const ZelTimerQueue&) = delete;
     ZelTimerQueue& operator=(const ZelTimerQueue&) = delete;
     // Forgets every pending timer, waits for a running callback and ends the queue's thread.
+    // From a callback it does not wait: the thread ends once the callback returns.
     ~ZelTimerQueue();
 
     // Calls callback(parameter, timer) once, dueTimeMs from now. 0 when the queue's thread
@@ -47,17 +51,21 @@ private:
         bool running = false;
     };
 
-    void loop();
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::condition_variable callbackDone;
+        std::map<Timer, Entry> timers;
+        std::set<std::pair<Clock::time_point, Timer>> schedule;
+        Timer nextTimer = 1;
+        bool stopping = false;
+        std::thread::id threadId;
+    };
 
-    mutable std::mutex _mutex;
-    std::condition_variable _wake;
-    std::condition_variable _callbackDone;
-    std::map<Timer, Entry> _timers;
-    std::set<std::pair<Clock::time_point, Timer>> _schedule;
-    Timer _nextTimer = 1;
-    bool _stopping = false;
-    std::thread _thread;
-    std::thread::id _threadId;
+    static void loop(std::shared_ptr<State> state);
+
+    std::shared_ptr<State> _state;
+    std::thread _thread; // under _state->mutex
 };
 
 } // namespace Tavo

@@ -214,6 +214,11 @@ TEST(PacketTest, LengthsNoMessageCanHaveFailBeforeAnythingIsAllocated)
         {"kind 3, total below the header", 3, {4, 0, 0, 0, 1}},
         {"kind 3, total 0", 3, {0, 0, 0, 0, 1}},
         {"kind 3, total 0xFFFFFFFF", 3, {0xFF, 0xFF, 0xFF, 0xFF, 1}},
+        // One byte over what a session accepts, in each kind that carries a length field.
+        {"kind 1, length 0xA00001", 1, {7, 0x01, 0x00, 0xA0, 0x00}},
+        {"kind 2, length 0xA00001", 2, {0x28, 0x36, 1, 0, 0x01, 0x00, 0xA0, 0x00}},
+        {"kind 5, length 0xA00001", 5, {0x1F, 0x6F, 1, 0, 1, 0, 0x01, 0x00, 0xA0, 0x00}},
+        {"kind 3, total 0xA00006", 3, {0x06, 0x00, 0xA0, 0x00, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,11 +227,16 @@ TEST(PacketTest, LengthsNoMessageCanHaveFailBeforeAnythingIsAllocated)
         EXPECT_THROW(p.payload(), ZelRangeException);
         EXPECT_EQ(p.capacity(), 10240u);
     }
-    // The largest representable kind-2 message is still accepted by the codec: the receiver's
-    // own maximum stops it first.
+    // The header still reads; only the room for the body is refused.
     Packet p;
     receive(p, 2, {0x28, 0x36, 1, 0, 0xF7, 0xFF, 0xFF, 0x7F});
     EXPECT_EQ(p.payloadLength(), 0x7FFFFFF7u);
+    // Exactly the largest accepted payload gets its room.
+    Packet largest;
+    receive(largest, 2, {0x28, 0x36, 1, 0, 0x00, 0x00, 0xA0, 0x00});
+    largest.payload();
+    EXPECT_EQ(largest.packetLength(), 8 + 0xA00000);
+    EXPECT_EQ(largest.position(), 8u);
 }
 
 TEST(PacketTest, ResetShrinkAndMarkEnd)

@@ -252,7 +252,6 @@ TEST(SendQueueTest, GrowableQueueGrowsUpToItsCapacityAndKeepsTheFrontViewOnItsBy
     EXPECT_GT(q.capacity(), 1000u);
     EXPECT_EQ(view->position(), 10u);
     EXPECT_EQ(view->packetLength(), 30);
-    EXPECT_EQ(view->buffer(), q.buffer() + 9);
     const Bytes first = pattern(40, 1);
     EXPECT_EQ(unsent(*view), Bytes(first.begin() + 10, first.begin() + 30));
     load(p, pattern(3029, 0)); // 1058 bytes queued: 3029 + 9 reaches the capacity
@@ -262,6 +261,77 @@ TEST(SendQueueTest, GrowableQueueGrowsUpToItsCapacityAndKeepsTheFrontViewOnItsBy
     EXPECT_EQ(q.capacity(), 4096u);
     q.reset();
     EXPECT_EQ(q.capacity(), 64u);
+}
+
+// The dispatcher writes from the view outside the queue's lock, so neither growth nor a reset
+// may move or overwrite the bytes under it before its pop.
+TEST(SendQueueTest, HandedOutViewKeepsItsBytesUntilItsPop)
+{
+    enum Act { Grow, Reset };
+    struct Case {
+        const char* name;
+        bool growable;
+        Act act;
+    };
+    const Case cases[] = {
+        {"growth", true, Grow},
+        {"reset of a growable queue", true, Reset},
+        {"reset of a fixed queue", false, Reset},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendQueue q(4096, c.growable, 64);
+        Packet p;
+        const Bytes first = pattern(40, 1);
+        load(p, first);
+        ASSERT_TRUE(q.push(p, 5, true));
+        i32 type = 0;
+        Packet* view = q.frontPacket(type);
+        ASSERT_NE(view, nullptr);
+        view->seek(10);
+        const u8* const writing = view->buffer();
+        if (c.act == Reset)
+            q.reset();
+        load(p, pattern(1000, 2));
+        ASSERT_TRUE(q.push(p, 0, true));
+        // What a writer already holds is still the entry, where it left it.
+        EXPECT_EQ(Bytes(writing, writing + 40), first);
+        EXPECT_EQ(view->buffer(), writing);
+        EXPECT_EQ(unsent(*view), Bytes(first.begin() + 10, first.end()));
+        q.pop(type);
+        EXPECT_EQ(q.count(), 1u);
+        EXPECT_EQ(q.priorityCount(), 0u);
+        Packet* next = q.frontPacket(type);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(unsent(*next), pattern(1000, 2));
+        q.pop(type);
+        EXPECT_TRUE(q.isEmpty());
+        EXPECT_EQ(q.freeSpace(), 4086u);
+    }
+}
+
+// A reset with an entry handed out: the next frontPacket (the dispatcher is done with the old
+// view) hands out what was pushed since.
+TEST(SendQueueTest, FrontPacketAfterAResetHandsOutTheNewEntries)
+{
+    SendQueue q(256, true, 32);
+    Packet p;
+    load(p, pattern(20, 1));
+    ASSERT_TRUE(q.push(p, 80, true));
+    i32 type = 0;
+    ASSERT_NE(q.frontPacket(type), nullptr);
+    q.reset();
+    EXPECT_EQ(q.frontPacket(type), nullptr);
+    load(p, pattern(30, 7));
+    ASSERT_TRUE(q.push(p, 13, true));
+    Packet* view = q.frontPacket(type);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(type, 13);
+    EXPECT_EQ(unsent(*view), pattern(30, 7));
+    EXPECT_EQ(q.buffer()[0], 1); // the new entry starts at offset 0
+    q.pop(type);
+    EXPECT_TRUE(q.isEmpty());
+    EXPECT_EQ(q.priorityCount(), 0u);
 }
 
 // A plain model of the queue's arithmetic: entries in order, a read and a write position.
@@ -389,7 +459,8 @@ TEST(SendQueueTest, AgreesWithAPlainModelOverRandomOperations)
 
 TEST(SendQueueTest, ProducersAndTheDispatcherMeetOnlyUnderTheLock)
 {
-    SendQueue q(4096);
+    // Growable, so that producers grow the storage while the dispatcher reads a view.
+    SendQueue q(4096, true, 64);
     constexpr int producers = 3;
     constexpr u32 perProducer = 400;
     std::atomic<int> done {0};
@@ -419,10 +490,17 @@ TEST(SendQueueTest, ProducersAndTheDispatcherMeetOnlyUnderTheLock)
             continue;
         }
         ASSERT_TRUE(type >= 0 && type < producers);
+        // As a socket write would: one pointer taken, then the bytes read one by one.
+        const u8* bytes = view->buffer();
+        const u32 length = view->remains();
         u32 n;
-        std::memcpy(&n, view->buffer(), 4);
+        std::memcpy(&n, bytes, 4);
         ASSERT_EQ(n, next[type]++);
-        ASSERT_EQ(view->remains(), 8 + n % 50);
+        ASSERT_EQ(length, 8 + n % 50);
+        for (u32 i = 4; i < length; ++i) {
+            std::this_thread::yield();
+            ASSERT_EQ(bytes[i], u8(type));
+        }
         view->seek(view->remains()); // written
         q.pop(type);
         ++received;

@@ -2,6 +2,7 @@
 // the test starts.
 // kestrom-test: threaded
 #include "LoopbackSockets.h"
+#include "support/ThreadWaits.h"
 
 #include "Quarn/NonBlockingSocketChannel.h"
 #include "Quarn/Packet.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include <openssl/x509.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 using namespace Tavo;
 using namespace Tavo::test;
@@ -274,6 +277,75 @@ TEST_F(TlsChannel, ProtocolFailureRenewsTheContextAndTheNextHandshakeWorks)
     connectPlain(channel, peer.port());
     EXPECT_EQ(handshake(channel), 1);
     channel.close(true);
+}
+
+// A close from another thread ends a TLS read blocked on a silent peer at once; it neither
+// waits for the peer nor frees the session under the read.
+TEST_F(TlsChannel, CloseEndsABlockedTlsReadAtOnce)
+{
+    EchoResult result;
+    LoopbackPeer peer([&](int fd) {
+        timeval patience {10, 0}; // bounds the echo when the close does not end it
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        serveEcho(fd, *_identity, result);
+    });
+    SocketChannel channel;
+    channel.open();
+    ASSERT_TRUE(channel.connect(SocketAddress(ZelString("127.0.0.1"), peer.port())));
+    ASSERT_TRUE(channel.createClientSsl());
+    ASSERT_EQ(channel.sslConnect(), 1); // blocking socket: the whole handshake
+
+    std::atomic<pid_t> tid {0};
+    std::atomic<bool> returned {false};
+    std::atomic<i32> read {1};
+    std::thread reader([&] {
+        tid.store(gettid());
+        Packet in(true, 64);
+        in.reset();
+        read.store(channel.sslReadInto(in));
+        returned.store(true);
+    });
+    ASSERT_TRUE(waitUntil([&] { return tid.load() != 0; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(waitUntilAsleep(tid.load(), std::chrono::seconds(5)));
+    const auto start = std::chrono::steady_clock::now();
+    channel.close(false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(waitUntil([&] { return returned.load(); }, std::chrono::seconds(5)));
+    reader.join();
+    EXPECT_EQ(read.load(), -1);
+    EXPECT_FALSE(channel.hasSslSession());
+}
+
+// A protocol failure with one peer renews the context the same way it was made: a client
+// certificate stays for later connections.
+TEST_F(TlsChannel, RenewedContextKeepsTheClientCertificate)
+{
+    const std::string folder
+        = std::filesystem::temp_directory_path() / ("tls-renew-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    _identity->writePem(folder + "/cert.pem", folder + "/key.pem");
+    freeClientSslContext();
+    ASSERT_TRUE(createClientSslContext(true, (folder + "/cert.pem").c_str(), (folder + "/key.pem").c_str()));
+    SSL_CTX* before = acquireClientSslContext();
+    renewClientSslContext();
+    SSL_CTX* after = acquireClientSslContext();
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before);
+    EXPECT_NE(SSL_CTX_get0_certificate(after), nullptr);
+    SSL_CTX_free(before);
+    SSL_CTX_free(after);
+
+    // Files gone: the renewal cannot make a context with the certificate and keeps the old one.
+    std::filesystem::remove_all(folder);
+    SSL_CTX* kept = acquireClientSslContext();
+    renewClientSslContext();
+    ERR_clear_error();
+    SSL_CTX* still = acquireClientSslContext();
+    EXPECT_EQ(still, kept);
+    SSL_CTX_free(kept);
+    SSL_CTX_free(still);
+    freeClientSslContext();
+    ASSERT_TRUE(createClientSslContext(false, nullptr, nullptr));
 }
 
 TEST_F(TlsChannel, ClosedChannelsAndTheAcceptSideHaveNoTls)

@@ -3,6 +3,7 @@
 #include "ZelFoundation/ZelCoreDumper.h"
 #include "ZelFoundation/ZelCrashReporter.h"
 #include "ZelFoundation/ZelException.h"
+#include "ZelFoundation/ZelProtectedCall.h"
 #include "ZelFoundation/ZelRangeException.h"
 #include "ZelFoundation/ZelString.h"
 #include "ZelFoundation/ZelTime.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
@@ -20,6 +23,7 @@
 #include <regex>
 #include <set>
 #include <signal.h>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -137,6 +141,9 @@ protected:
     void SetUp() override
     {
         GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: its first report is _0
+        // What a program does at start-up (a death-test child runs this too).
+        prepareFaultReporting();
+        detail::resetExceptionReportLimit();
         clearReports();
     }
     void TearDown() override
@@ -212,10 +219,15 @@ TEST_F(ZelCrashReportTest, NamesLoseCharactersThatCannotStandInFileNames)
         const char16_t* name;
         const char* part;
     };
+    static const std::u16string loneSurrogate {u'a', 0xD83D, u'b'};
     const Case cases[] = {
         {u"a/b:c", "a_b_c"},
         {u"\\/:*?\"<>|", "_________"},
         {u"Zeit\u00e4 (1)", "Zeit\xC3\xA4 (1)"},
+        {u"smile\U0001F600", "smile\xF0\x9F\x98\x80"},
+        {loneSurrogate.c_str(),
+            "a\xEF\xBF\xBD"
+            "b"},
         {u"", ""},
     };
     for (const Case& c : cases) {
@@ -266,14 +278,48 @@ TEST_F(ZelCrashReportTest, EveryReportTakesTheNextCounterAcrossThreads)
 
 // ---- protected calls -----------------------------------------------------------------------
 
+namespace sites {
+
+[[gnu::noinline]] void throwRange()
+{
+    throw ZelRangeException(u"ZelString::substring()", {0, 9, 12});
+}
+
+} // namespace sites
+
 class Thrower : public ZelObject {
 public:
     std::size_t reportsSeenByHandler = 99;
-    void onException(ZelException&) override { reportsSeenByHandler = reports().size(); }
-    void throwsRange() { throw ZelRangeException(u"ZelString::substring()", {0, 9, 12}); }
+    int handled = 0;
+    void onException(ZelException&) override
+    {
+        reportsSeenByHandler = reports().size();
+        ++handled;
+    }
+    void onStdException(std::exception&) override { ++handled; }
+    void throwsRange() { sites::throwRange(); }
+    void throwsStd() { throw std::runtime_error("not ours"); }
     void returns() { }
 };
 
+// The addresses of the frames a report lists: each "  +offset" line after its module's
+// "base  path" line.
+std::vector<std::uintptr_t> frameAddresses(const Report& r)
+{
+    std::vector<std::uintptr_t> addresses;
+    std::uintptr_t base = 0;
+    std::smatch match;
+    for (const std::string& line : r.lines) {
+        if (std::regex_match(line, match, std::regex("([0-9A-F]{16})  /.+")))
+            base = std::stoull(match[1].str(), nullptr, 16);
+        else if (std::regex_match(line, match, std::regex("  \\+([0-9A-F]{8,})(  Exception Offset)?")))
+            addresses.push_back(base + std::stoull(match[1].str(), nullptr, 16));
+    }
+    return addresses;
+}
+
+// The report of an exception thrown through a protected call shows where it was thrown: its
+// first frame lies in the function that threw.
 TEST_F(ZelCrashReportTest, ExceptionInProtectedCallIsReportedOnceBeforeItsHandler)
 {
     Thrower thrower;
@@ -282,12 +328,76 @@ TEST_F(ZelCrashReportTest, ExceptionInProtectedCallIsReportedOnceBeforeItsHandle
     const auto found = reports();
     ASSERT_EQ(found.size(), 1u);
     EXPECT_NE(found[0].name.find(".ZelThread."), std::string::npos) << found[0].name;
-    ASSERT_EQ(found[0].lines.size(), 3u); // no processor context for a thrown exception
+    ASSERT_GT(found[0].lines.size(), 4u);
+    EXPECT_EQ(found[0].lines[0], systemLine());
+    EXPECT_EQ(found[0].lines[1], "Process:  " + executablePath());
     EXPECT_EQ(found[0].lines[2], "Call Stack:");
+    EXPECT_TRUE(std::regex_match(found[0].lines[3], std::regex("[0-9A-F]{16}  /.+"))) << found[0].lines[3];
+    const std::vector<std::uintptr_t> frames = frameAddresses(found[0]);
+    ASSERT_FALSE(frames.empty());
+    const auto throwSite = reinterpret_cast<std::uintptr_t>(&sites::throwRange);
+    // The throw site, a little way into throwRange (a return address after the call that made
+    // the exception), within the first frames.
+    bool atThrowSite = false;
+    for (std::size_t i = 0; i < frames.size() && i < 3; ++i)
+        atThrowSite |= frames[i] > throwSite && frames[i] < throwSite + 0x400;
+    EXPECT_TRUE(atThrowSite);
 
     clearReports();
     EXPECT_TRUE(thrower.invoke(&Thrower::returns));
     EXPECT_TRUE(reports().empty());
+
+    // An exception that kept no stack: the report without frames.
+    EXPECT_FALSE(thrower.invoke(&Thrower::throwsStd));
+    const auto plain = reports();
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(plain[0].lines.size(), 3u);
+    EXPECT_EQ(plain[0].lines[2], "Call Stack:");
+}
+
+// Exceptions a peer can provoke must not fill the disk: a burst gives at most the minute's
+// reports, while every exception still reaches its handler. None of them writes a core, nor
+// does a report without exception context (a watchdog's).
+TEST_F(ZelCrashReportTest, ExceptionReportsAreLimitedAndNeverDumpTheCore)
+{
+    setCrashDumpEnabled(true);
+    Thrower thrower;
+    for (int i = 0; i < 3 * detail::kExceptionReportsPerMinute; ++i)
+        EXPECT_FALSE(thrower.invoke(&Thrower::throwsRange));
+    EXPECT_EQ(thrower.handled, 3 * detail::kExceptionReportsPerMinute);
+    EXPECT_EQ(reports().size(), static_cast<std::size_t>(detail::kExceptionReportsPerMinute));
+    ASSERT_TRUE(writeCrashReport(nullptr, ZelString(u"ZelMutex(1)")));
+    setCrashDumpEnabled(false);
+    EXPECT_TRUE(reports(".dmp").empty());
+
+    // The next minute has its reports again.
+    detail::resetExceptionReportLimit();
+    clearReports();
+    EXPECT_FALSE(thrower.invoke(&Thrower::throwsRange));
+    EXPECT_EQ(reports().size(), 1u);
+}
+
+// Report names carry the local time's own fields, beyond the packed time's last year.
+TEST_F(ZelCrashReportTest, NamesAfter2033KeepTheirDate)
+{
+    const char* zone = std::getenv("TZ");
+    const std::string savedZone = zone != nullptr ? zone : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    setCrashReportClock([]() -> std::time_t { return 2222164800; }); // 2040-06-01 12:00:00 UTC
+    const bool written = writeCrashReport(nullptr, ZelString(u"Later"));
+    setCrashReportClock(nullptr);
+    if (zone != nullptr)
+        setenv("TZ", savedZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    ASSERT_TRUE(written);
+    const auto found = reports();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(std::regex_match(
+        found[0].name, std::regex(executableName() + "\\.Later\\.20400601120000_[0-9]+\\.dmz")))
+        << found[0].name;
 }
 
 // ---- faults ------------------------------------------------------------------------------
@@ -559,6 +669,27 @@ TEST_F(ZelCrashReportTest, FailedAssertionPrintsItsLineWritesAReportAndExitsWith
     EXPECT_EQ(found[0].lines[2], "Call Stack:");
 }
 
+// Loading the library installs no signal handler, nor does a protected call: the program's
+// start-up does, explicitly. Checked in a fresh process.
+TEST(ZelFaultHandlers, AreInstalledOnlyByTheProgramsStartUp)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto ours = [] {
+        struct sigaction action { };
+        sigaction(SIGSEGV, nullptr, &action);
+        return (action.sa_flags & SA_SIGINFO) != 0;
+    };
+    EXPECT_EXIT(
+        {
+            const bool atLoad = ours();
+            Thrower().invoke(&Thrower::returns);
+            const bool afterCall = ours();
+            prepareFaultReporting();
+            std::_Exit(!atLoad && !afterCall && ours() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // ---- the core dump -----------------------------------------------------------------------
 
 TEST_F(ZelCrashReportTest, DumpIsAnElfCoreWhenGcoreIsInstalled)
@@ -566,9 +697,13 @@ TEST_F(ZelCrashReportTest, DumpIsAnElfCoreWhenGcoreIsInstalled)
     // A sanitizer build has no dumper: the core would hold the sanitizer's terabytes of shadow memory.
     if (detail::coreDumperPath()[0] == '\0')
         GTEST_SKIP() << "gcore is not installed, or this is a sanitizer build";
-    setCrashDumpEnabled(true);
-    ASSERT_TRUE(writeCrashReport(nullptr, ZelString(u"Dump")));
-    setCrashDumpEnabled(false);
+    // A failed assertion is a real fault: its report comes with the core.
+    EXPECT_EXIT(
+        {
+            setCrashDumpEnabled(true);
+            ZelASSERT(false, "Dump");
+        },
+        ::testing::ExitedWithCode(3), "");
 
     const auto dumps = reports(".dmp");
     ASSERT_EQ(dumps.size(), 1u);

@@ -80,6 +80,11 @@ TEST(ZelFormatTest, Directives)
         ROW(u"inf -inf", u"%f %g", std::numeric_limits<double>::infinity(),
             -std::numeric_limits<double>::infinity()),
         ROW(u"2.5", u"%g", 2.5f),
+        // A double under an integer directive is cut towards zero; one outside the 64-bit range
+        // (or NaN) gives the lowest 64-bit number, whose low 32 bits are 0.
+        ROW(u"-3 7 -9223372036854774784", u"%d %lld %lld", -3.9, 7.9, -9223372036854774784.0),
+        ROW(u"-9223372036854775808 -9223372036854775808 -9223372036854775808 0", u"%lld %lld %lld %d", 1e19,
+            -1e300, std::numeric_limits<double>::quiet_NaN(), 9223372036854775808.0),
         ROW(u"00000000000000FF", u"%p", reinterpret_cast<const void*>(0xFF)),
         // A missing or mismatched argument prints nothing.
         ROW(u"[]", u"[%d]"),

@@ -3,6 +3,7 @@
 #include "ZelFoundation/ZelAssert.h"
 #include "ZelFoundation/ZelString.h"
 #include "ZelFoundation/ZelTickCount.h"
+#include "support/ThreadWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace Tavo;
@@ -238,13 +242,17 @@ TEST(ZelSystemTimerTest, CancelWithWaitReturnsAfterTheRunningCallback)
     entered.wait();
 
     std::atomic<bool> endedWhenCancelled {false};
+    std::atomic<pid_t> cancellerTid {0};
     Flag cancelled;
     std::thread canceller([&] {
+        cancellerTid.store(gettid());
         EXPECT_TRUE(timer.cancel(0, true));
         endedWhenCancelled.store(ended.load());
         cancelled.set();
     });
-    std::this_thread::sleep_for(100ms);
+    // The canceller is blocked in its wait, not merely slow to start.
+    ASSERT_TRUE(Tavo::test::waitUntil([&] { return cancellerTid.load() != 0; }, bound));
+    EXPECT_TRUE(Tavo::test::waitUntilAsleep(cancellerTid.load(), bound));
     EXPECT_FALSE(cancelled.isSet());
     release.set();
     canceller.join();
@@ -294,6 +302,71 @@ TEST(ZelSystemTimerTest, CallbackMayCancelWithWaitAndRearmItsOwnSlot)
     // The re-armed timer belonged to the slot: a cancel afterwards has nothing left to stop.
     EXPECT_TRUE(timer.cancel(1, true));
     EXPECT_EQ(round.load(), 2);
+}
+
+// True once the thread tid has ended (the kernel removes its task entry when it exits).
+bool threadEnds(pid_t tid)
+{
+    const std::string task = "/proc/self/task/" + std::to_string(tid);
+    const auto end = Clock::now() + bound;
+    while (std::filesystem::exists(task)) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A queue destroyed from its own callback: its thread still ends cleanly after the callback
+// (the sanitizer would catch it locking freed memory).
+TEST(ZelTimerQueueTest, DestroyedFromItsOwnCallback)
+{
+    struct Context {
+        ZelTimerQueue* queue;
+        std::atomic<pid_t> tid {0};
+    } context {new ZelTimerQueue};
+    ASSERT_NE(context.queue->createTimer(
+                  [](void* parameter, ZelTimerQueue::Timer) {
+                      auto* c = static_cast<Context*>(parameter);
+                      delete c->queue;
+                      c->tid.store(gettid());
+                      c->tid.notify_all();
+                  },
+                  &context, 0),
+        0u);
+    context.tid.wait(0);
+    EXPECT_TRUE(threadEnds(context.tid.load()));
+}
+
+// The same for a timer destroyed, or re-initialised, from one of its callbacks.
+TEST(ZelSystemTimerTest, DestroyedOrReinitialisedFromItsOwnCallback)
+{
+    for (const bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "re-initialised");
+        Owner owner;
+        auto* timer = new ZelSystemTimer<Owner>;
+        std::atomic<pid_t> tid {0};
+        owner.inside = [&](u32 slot, std::atomic<bool>*) {
+            if (slot != 0)
+                return;
+            if (destroy)
+                delete timer;
+            else
+                EXPECT_TRUE(timer->init(&owner, &Owner::callback, 2));
+            tid.store(gettid());
+        };
+        ASSERT_TRUE(timer->init(&owner, &Owner::callback, 1));
+        ASSERT_TRUE(timer->start(0, 0, false));
+        ASSERT_TRUE(owner.waitForCalls(1));
+        EXPECT_TRUE(threadEnds(tid.load()));
+        if (!destroy) {
+            // The new slots work on a thread of their own.
+            ASSERT_TRUE(timer->start(1, 0, false));
+            ASSERT_TRUE(owner.waitForCalls(2));
+            EXPECT_EQ(owner.calls()[1].slot, 1u);
+            delete timer;
+        }
+    }
 }
 
 TEST(ZelSystemTimerTest, CallbackWithoutOwnerGoesToTheAssertionHook)

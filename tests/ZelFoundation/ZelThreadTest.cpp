@@ -1,16 +1,20 @@
 // kestrom-test: threaded
 #include "ZelFoundation/ZelThread.h"
+#include "ZelFoundation/ZelAssert.h"
 #include "ZelFoundation/ZelCrashReporter.h"
 #include "ZelFoundation/ZelException.h"
 #include "ZelFoundation/ZelInvocation.h"
 #include "ZelFoundation/ZelNotificationCenter.h"
 #include "ZelFoundation/ZelThreadManager.h"
+#include "support/ThreadWaits.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -24,7 +28,18 @@
 using namespace Tavo;
 using namespace std::chrono_literals;
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_ignore_thread_begin();
+#endif
+
 namespace {
+
+void ignoreThisThreadsRaces()
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_ignore_thread_begin();
+#endif
+}
 
 template <class Predicate> bool waitFor(Predicate predicate, std::chrono::milliseconds bound = 20s)
 {
@@ -310,28 +325,173 @@ TEST(ZelThreadTest, StoppedThreadStartsAgain)
     EXPECT_EQ(thread.terminatedCalls.load(), 2);
 }
 
-// The owner saw the thread end (isRunning false) and destroys it at once: the last hook and
-// notification still use the object (the sanitizer catches a use after free).
-TEST(ZelThreadTest, DestroyingAnEndedThreadLetsItsLastStepsFinish)
+// The owner saw the thread end (isRunning false) and destroys it at once: by then the last
+// hook and notification have returned, so nothing races with the destruction.
+TEST(ZelThreadTest, DestroyingAThreadThatStoppedRunningIsSafe)
 {
-#if defined(__SANITIZE_THREAD__)
-    // onTerminated is called after the thread stops counting as running, so destroying the
-    // object then races with that virtual call on the object's dynamic type, whatever the
-    // destructor does. Owners wait with waitUntilFinished; this checks only the base's members.
-    GTEST_SKIP() << "races by construction on the vtable pointer";
-#endif
     ZelThreadManager manager(u"M");
     auto* thread = new TestThread(u"worker", &manager);
     thread->body = [] {};
-    thread->terminatedHook = [] { std::this_thread::sleep_for(50ms); };
+    std::atomic<bool> runningInLastHook {false};
+    thread->terminatedHook = [&] {
+        std::this_thread::sleep_for(20ms); // widen the window the owner must not slip into
+        runningInLastHook.store(thread->isRunning());
+    };
     Recorder recorder(thread, &manager);
     ASSERT_TRUE(thread->start(true));
     ASSERT_TRUE(waitFor([&] { return !thread->isRunning(); }));
+    EXPECT_TRUE(runningInLastHook.load());
+    EXPECT_EQ(recorder.names().back(), "Terminated");
     delete thread;
-    EXPECT_TRUE(waitFor([&] {
-        const Names names = recorder.names();
-        return !names.empty() && names.back() == "Terminated";
-    }));
+}
+
+// Destroying the object while its thread can still touch it fails loudly, wherever the thread
+// is; the assertion handler here reports and ends the child process.
+TEST(ZelThreadTest, DestroyingARunningThreadFailsAnAssertion)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    enum Where { InRun, InLastHook };
+    for (const Where where : {InRun, InLastHook}) {
+        SCOPED_TRACE(where == InRun ? "in run" : "in the last hook");
+        EXPECT_EXIT(
+            {
+                *assertionHook() = [](const ZelString&, const ZelString& message, const ZelString&,
+                                       const ZelString&, int) {
+                    std::fprintf(stderr, "assertion: %s\n", message.toUtf8().c_str());
+                    std::_Exit(3);
+                };
+                ZelThreadManager manager(u"M");
+                auto* thread = new TestThread(u"worker", &manager);
+                Gate inside;
+                std::atomic<bool> release {false};
+                if (where == InLastHook) {
+                    thread->body = [] {};
+                    thread->terminatedHook = [&] {
+                        inside.open();
+                        // Bounded, so that a destructor that waits here does not hang the test.
+                        waitFor([&] { return release.load(); }, 5s);
+                    };
+                } else {
+                    thread->body = [&] {
+                        inside.open();
+                        waitFor([&] { return release.load(); }, 5s);
+                    };
+                }
+                thread->start(false);
+                inside.wait();
+                // The destruction races with the thread by construction (the fault under test);
+                // the race detector is to let the assertion speak.
+                ignoreThisThreadsRaces();
+                delete thread;
+                release.store(true);
+                std::fprintf(stderr, "destroyed\n");
+                std::_Exit(0);
+            },
+            testing::ExitedWithCode(3), "assertion: a running thread must be stopped and waited for");
+    }
+}
+
+// A thread still at work while the process exits keeps using the default centre and manager:
+// they are never destroyed, so exit runs cleanly (a sanitizer would end the child otherwise).
+class PostCounter : public ZelObject {
+public:
+    std::atomic<int> seen {0};
+    void count(const ZelNotification&) { ++seen; }
+};
+PostCounter* exitingCounter = nullptr;
+
+// Registered before the singletons exist, so it runs after anything destroyed at exit: the
+// thread must go on posting then.
+void watchPostsAfterTheExitDestructors()
+{
+    const int before = exitingCounter->seen.load();
+    waitFor([&] { return exitingCounter->seen.load() > before + 100; }, 2s);
+}
+
+TEST(ZelThreadTest, DefaultCentreAndManagerOutliveTheExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(watchPostsAfterTheExitDestructors);
+            exitingCounter = new PostCounter; // still observing when the process ends
+            ZelNotificationCenter::defaultCenter()->addObserver(
+                exitingCounter, &PostCounter::count, ZelString(u"N"), nullptr);
+            std::thread([] {
+                const ZelString name(u"N");
+                auto* self = reinterpret_cast<ZelThread*>(exitingCounter);
+                for (;;) {
+                    ZelThreadManager::defaultManager()->registerThread(self);
+                    ZelNotificationCenter::defaultCenter()->postNotification(
+                        ZelNotification(name, nullptr, 0));
+                    ZelThreadManager::defaultManager()->unregisterThread(self);
+                }
+            }).detach();
+            waitFor([] { return exitingCounter->seen.load() > 100; });
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Two owners waiting for the same thread: neither returns before it has ended.
+TEST(ZelThreadTest, EveryWaiterReturnsOnlyAfterTheEnd)
+{
+    ZelThreadManager manager(u"M");
+    TestThread thread(u"worker", &manager);
+    std::atomic<bool> release {false};
+    thread.body = [&] { waitFor([&] { return release.load(); }); };
+    ASSERT_TRUE(thread.start(true));
+    std::atomic<int> returnedWhileRunning {0};
+    struct Waiter {
+        std::atomic<pid_t> tid {0};
+        std::atomic<bool> returned {false};
+    } waiters[2];
+    auto wait = [&](Waiter& w) {
+        w.tid.store(gettid());
+        thread.waitUntilFinished();
+        if (thread.isRunning())
+            ++returnedWhileRunning;
+        w.returned.store(true);
+    };
+    std::thread a(wait, std::ref(waiters[0]));
+    std::thread b(wait, std::ref(waiters[1]));
+    // Each has either returned or sleeps in its wait before the thread may end.
+    for (Waiter& w : waiters) {
+        ASSERT_TRUE(waitFor([&] {
+            const pid_t tid = w.tid.load();
+            return w.returned.load() || (tid != 0 && test::threadState(tid) == 'S');
+        }));
+    }
+    release.store(true);
+    a.join();
+    b.join();
+    EXPECT_EQ(returnedWhileRunning.load(), 0);
+}
+
+// Two owners racing to start the same object: one thread, one run.
+TEST(ZelThreadTest, ConcurrentStartsStartOneThread)
+{
+    ZelThreadManager manager(u"M");
+    for (int round = 0; round < 50; ++round) {
+        TestThread thread(u"worker", &manager);
+        std::atomic<int> ready {0};
+        std::atomic<int> started {0};
+        auto starter = [&] {
+            ++ready;
+            while (ready.load() < 2) { }
+            if (thread.start(true))
+                ++started;
+        };
+        std::thread a(starter);
+        std::thread b(starter);
+        a.join();
+        b.join();
+        EXPECT_EQ(started.load(), 1);
+        thread.requestStop();
+        thread.waitUntilFinished();
+        EXPECT_EQ(thread.startedCalls.load(), 1);
+        EXPECT_EQ(thread.terminatedCalls.load(), 1);
+    }
 }
 
 TEST(ZelThreadTest, StartWhileRunningIsRefused)
@@ -434,6 +594,9 @@ TEST(ZelThreadTest, SystemNameIsCutTo15BytesOnACharacterBoundary)
         {"Admin client", "Admin client"},
         {"callback_server_dispatcher", "callback_server"},
         {"abcdefghijklmn\xC3\xA9", "abcdefghijklmn"},
+        // U+1F600 is one four-byte sequence: bytes 13 to 16 do not fit, and nothing of it is kept.
+        {"abcdefghijkl\xF0\x9F\x98\x80", "abcdefghijkl"},
+        {"abcdefghijk\xF0\x9F\x98\x80", "abcdefghijk\xF0\x9F\x98\x80"},
     };
     ZelThreadManager manager(u"M");
     for (const Row& row : rows) {

@@ -17,8 +17,8 @@ struct Counter {
 
 Counter& counter()
 {
-    static Counter instance;
-    return instance;
+    static Counter* const instance = new Counter; // never destroyed: sessions may end during exit
+    return *instance;
 }
 
 } // namespace

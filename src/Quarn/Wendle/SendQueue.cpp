@@ -4,6 +4,7 @@
 #include "ZelFoundation/ZelMutexGuard.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace Tavo {
@@ -27,21 +28,30 @@ SendQueue::SendQueue(u32 capacity, bool growable, u32 initialCapacity)
 {
 }
 
-SendQueue::~SendQueue() = default;
+SendQueue::~SendQueue()
+{
+    releaseRetired();
+}
+
+void SendQueue::releaseRetired()
+{
+    for (u8* block : _retired)
+        std::free(block);
+    _retired.clear();
+}
 
 void SendQueue::put(const void* bytes, u32 length)
 {
     ZelASSERT(length < remainingToPut(), "put size must lesser than remain queue size");
     if (_queueGrowable && static_cast<u64>(_writePosition) + length > _capacity) {
-        reallocIfNeeded(static_cast<u64>(_writePosition) + length);
-        // The dispatcher may be writing from the front entry: keep its view on the same bytes.
-        if (_frontHandedOut && _frontCopy) {
-            const u32 at = _copyView.position();
-            const i32 limit = _copyView.packetLength();
-            _copyView.setView(_buffer + _frontStart + ENTRY_HEADER_SIZE, _frontBody);
-            _copyView.seek(at);
-            _copyView.setPacketLength(limit);
-        }
+        // The dispatcher may be writing from the front entry outside the lock: its view and
+        // the block it points into stay as they are until the pop.
+        _retired.reserve(_retired.size() + 1);
+        u8* const old = reallocKeepingOld(static_cast<u64>(_writePosition) + length);
+        if (old != nullptr && _frontHandedOut && _frontCopy)
+            _retired.push_back(old);
+        else
+            std::free(old);
     }
     std::memcpy(_buffer + _writePosition, bytes, length);
     _writePosition = (_writePosition + length) % _queueCapacity;
@@ -114,6 +124,9 @@ bool SendQueue::push(const Packet& packet, i32 type, bool copy)
 Packet* SendQueue::frontPacket(i32& type)
 {
     ZelMutexGuard guard(&_lock);
+    // The dispatcher asks again, so it is done with the view of an entry a reset discarded.
+    if (_frontDiscarded)
+        endDiscardedFront();
     if (_entryCount == 0)
         return nullptr;
     if (_frontHandedOut) {
@@ -149,10 +162,22 @@ Packet* SendQueue::frontPacket(i32& type)
     return _frontView;
 }
 
+void SendQueue::endDiscardedFront()
+{
+    _frontHandedOut = false;
+    _frontDiscarded = false;
+    _frontView = nullptr;
+    releaseRetired();
+}
+
 void SendQueue::pop(i32)
 {
     ZelMutexGuard guard(&_lock);
     ZelASSERT(_frontHandedOut, "pop must follow frontPacket");
+    if (_frontDiscarded) {
+        endDiscardedFront();
+        return;
+    }
     // The declared type comes from the entry itself, so the counts stay right whatever the caller passes.
     _readPosition = (_readPosition + _frontBody) % _queueCapacity;
     drainedCheck();
@@ -163,6 +188,7 @@ void SendQueue::pop(i32)
         clearLastPush();
     _frontHandedOut = false;
     _frontView = nullptr;
+    releaseRetired();
 }
 
 void SendQueue::rollback()
@@ -170,8 +196,8 @@ void SendQueue::rollback()
     ZelMutexGuard guard(&_lock);
     if (_lastPushEntries == 0)
         return;
-    ZelASSERT(
-        !_frontHandedOut || _frontStart < _lastPushStart, "rollback must not withdraw an entry handed out");
+    ZelASSERT(!_frontHandedOut || _frontDiscarded || _frontStart < _lastPushStart,
+        "rollback must not withdraw an entry handed out");
     _writePosition -= _lastPushBytes;
     drainedCheck();
     if (isPriorityType(_lastPushType))
@@ -183,21 +209,41 @@ void SendQueue::rollback()
 void SendQueue::reset()
 {
     ZelMutexGuard guard(&_lock);
+    if (_frontHandedOut && _frontCopy && !_frontDiscarded) {
+        // The dispatcher may still be writing from the view: it keeps its block until it is
+        // done, and the queue starts over in a fresh one.
+        _retired.reserve(_retired.size() + 1);
+        u8* const old = _buffer;
+        const u32 step = _growStep;
+        _growStep = 0; // init must not free the block
+        try {
+            init(_queueGrowable ? _initialCapacity : _queueCapacity, _queueGrowable,
+                _queueGrowable ? _queueCapacity : 0);
+        } catch (...) {
+            _growStep = step;
+            throw;
+        }
+        _retired.push_back(old);
+    } else if (_queueGrowable && !_frontHandedOut) {
+        releaseRetired();
+        init(_initialCapacity, true, _queueCapacity);
+    } else {
+        ZelMemoryStream::reset();
+    }
     _readPosition = 0;
     _writePosition = 0;
     _entryCount = 0;
     _priorityCount = 0;
     clearLastPush();
-    _frontHandedOut = false;
-    _frontView = nullptr;
+    if (_frontHandedOut) {
+        // Its pop only ends the hand-out.
+        _frontDiscarded = true;
+        return;
+    }
     _copyView.freeBuffer();
     _copyView.setPacketLength(0);
     _referenceView.freeBuffer();
     _referenceView.setPacketLength(0);
-    if (_queueGrowable)
-        init(_initialCapacity, true, _queueCapacity);
-    else
-        ZelMemoryStream::reset();
 }
 
 bool SendQueue::isEmpty() const

@@ -1,0 +1,7 @@
+#include "Quarn/Wendle/Acceptor.h"
+
+namespace Tavo {
+
+Acceptor::~Acceptor() = default;
+
+} // namespace Tavo

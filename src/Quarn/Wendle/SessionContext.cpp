@@ -1,0 +1,7 @@
+#include "Quarn/Wendle/SessionContext.h"
+
+namespace Tavo {
+
+SessionContext::~SessionContext() = default;
+
+} // namespace Tavo
