@@ -54,11 +54,11 @@ const u32 kT1 = packTime(11, 2, 8, 7, 5, 9); // 1297148709
 const u32 kT2 = packTime(11, 2, 8, 7, 6, 0); // 1297148760
 const u32 kT3 = packTime(11, 2, 8, 8, 0, 0); // 1297152000
 
-AdminEventLogRecord diskEvent(u32 time, u8 type, u8 kind, u8 number)
+EventLogRecord diskEvent(u32 time, u8 type, u8 kind, u8 number)
 {
-    AdminEventLogRecord r = eventRecord(time, type, "");
-    r.data[0] = kind;
-    r.data[4] = number;
+    EventLogRecord r = eventRecord(time, type, "");
+    r.text[0] = static_cast<char>(kind);
+    r.text[4] = static_cast<char>(number);
     return r;
 }
 
@@ -217,13 +217,13 @@ TEST_F(FetchEngineTest, TwoSitesStoreExactlyTheChosenEntries)
         ASSERT_GE(admin.systemRequests.size(), 3u);
         const auto& first = admin.systemRequests[0];
         EXPECT_EQ(std::tie(first.from, first.to, first.valueA, first.valueB, first.flag),
-            std::make_tuple(std::time_t {1297100000}, std::time_t {1297150000}, 0, 1, 0));
+            std::make_tuple(std::time_t {1297100000}, std::time_t {1297150000}, 0u, 1u, 0u));
         bool sawNext = false;
         for (const auto& r : admin.systemRequests)
-            if (r.valueA == 1) {
+            if (r.valueA == 1u) {
                 sawNext = true;
                 EXPECT_EQ(std::tie(r.from, r.to, r.valueB, r.flag),
-                    std::make_tuple(std::time_t {0}, std::time_t {0}, 0, 0));
+                    std::make_tuple(std::time_t {0}, std::time_t {0}, 0u, 0u));
             }
         EXPECT_TRUE(sawNext);
         ASSERT_FALSE(admin.eventTypes.empty());

@@ -56,7 +56,8 @@ public:
     virtual ArchiverListener* viewRowListener() = 0;
 
     // Health page.
-    virtual void showSiteStatus(const SiteState& visit, std::shared_ptr<ZelRemoteStatus> status, i32 channels)
+    virtual void showSiteStatus(
+        const SiteState& visit, std::shared_ptr<const ZelRemoteStatus> status, i32 channels)
         = 0;
 
     // Pop-up; autoHideMs 0 keeps it shown.
