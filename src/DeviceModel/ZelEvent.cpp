@@ -126,9 +126,16 @@ public:
 
 std::unique_ptr<ZelEvent> readEvent(u8 key, ZelArchive& archive)
 {
+    // Entering the item is the archive's own step: an absent one fails there, with its code 4.
+    archive.pathInto(key);
     EventType stored;
-    if (!archive.readObject(key, stored))
-        throw ZelException(u"readEvent", ZelArchive::NoSuchPath);
+    try {
+        stored.readFrom(archive);
+    } catch (...) {
+        archive.pathOut();
+        throw;
+    }
+    archive.pathOut();
     // Which class to build is the stored type's choice; there is no sound one without it.
     if (!stored._present)
         throw ZelException(u"readEvent", ZelArchive::MissingItem);

@@ -172,8 +172,9 @@ void ZelFrame::readFrom(ZelArchive& archive)
         archive.readUInt16(12, next._tag12);
         archive.readObject(13, next._text);
     }
+    // A frame of size 0 has no data, whatever item 14 holds.
     std::vector<u8> stored;
-    if (readBoundedArray(archive, 14, stored)) {
+    if (next._index._size > 0 && readBoundedArray(archive, 14, stored)) {
         if (stored.size() != next._index._size)
             refuse(u"ZelFrame::readFrom()");
     }

@@ -85,7 +85,7 @@ SocketAddress::~SocketAddress() = default;
 
 void SocketAddress::resolve(const ZelString& name, u16 port)
 {
-    const std::string narrow = name.toUtf8();
+    const std::string narrow = name.toSystemUtf8();
     in_addr parsed {};
     if (parseDotted(narrow, parsed)) {
         _addressText = name;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -37,6 +38,15 @@ bool TarnisClient::setServer(const char* serverName, u16 port, const Ipv4Octets&
     return true;
 }
 
+int TarnisClient::pollSliceMs(i64 leftMs, bool cancellable)
+{
+    const i64 left = std::max<i64>(leftMs, 0);
+    // A time-out past INT_MAX would wrap to a negative one, which poll takes as no limit at all:
+    // a longer wait is made of several steps.
+    const i64 slice = std::min<i64>(cancellable ? std::min(left, kCancelSliceMs) : left, INT_MAX);
+    return static_cast<int>(slice);
+}
+
 int TarnisClient::waitUntil(short events, Clock::time_point deadline)
 {
     for (;;) {
@@ -45,9 +55,8 @@ int TarnisClient::waitUntil(short events, Clock::time_point deadline)
         i64 left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left < 0)
             left = 0;
-        i64 slice = _cancel != nullptr ? std::min(left, kCancelSliceMs) : left;
         pollfd entry {_socket, events, 0};
-        int rc = ::poll(&entry, 1, static_cast<int>(slice));
+        int rc = ::poll(&entry, 1, pollSliceMs(left, _cancel != nullptr));
         if (rc > 0)
             return 1;
         if (rc < 0 && errno != EINTR) {

@@ -1,6 +1,7 @@
 #pragma once
 // The connection side of the device name-service client: one short-lived TCP connection per
 // query to the configured server, every wait bounded by the select timeout.
+// Threads: one thread runs a client's queries; only the cancel flag is set from another.
 #include "Quarn/Ipv4Octets.h"
 #include "Quarn/SocketAddress.h"
 
@@ -41,6 +42,10 @@ public:
 
     // Why the last query failed, for diagnostics; empty after success. Never shown to the user.
     const std::string& failureText() const { return _failure; }
+
+    // The poll time-out for one wait step with leftMs to the deadline: never negative (an
+    // endless wait), at most what poll takes; cancellable waits step in tenths of a second.
+    static int pollSliceMs(i64 leftMs, bool cancellable);
 
 protected:
     // Connects to the server (nothing to do when connected); false, socket closed, when that

@@ -3,6 +3,8 @@
 // make their TLS sessions. Connections offer TLS 1.0 to 1.2 only: the protocol mixes plain and
 // TLS bytes on one stream, and TLS 1.3 sends records after the handshake that would land among
 // the plain ones. No peer certificate is examined; the peer decides whether TLS is used.
+// Threads: any thread may call every function; one process-wide mutex guards the flag, the
+// contexts and the settings the connect-side context was made with.
 typedef struct ssl_ctx_st SSL_CTX;
 
 namespace Tavo {

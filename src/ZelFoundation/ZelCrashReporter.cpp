@@ -539,10 +539,20 @@ bool CrashReporter::buildBaseName(const ZelString& name, bool inSignal, PathText
     const std::size_t used = base.length - componentStart;
     const std::size_t budget = used + reserved < nameMax ? nameMax - used - reserved : 0;
     std::size_t written = 0;
-    for (char16_t unit : name.text()) {
-        char bytes[3];
-        std::size_t count;
-        switch (unit) {
+    const std::u16string& units = name.text();
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        // Standard UTF-8, as every file name: a surrogate pair is one four-byte sequence, a
+        // lone surrogate U+FFFD.
+        unsigned code = units[i];
+        if (code >= 0xD800 && code <= 0xDFFF) {
+            if (code <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+                ++i;
+            } else {
+                code = 0xFFFD;
+            }
+        }
+        switch (code) {
         case u'\\':
         case u'/':
         case u':':
@@ -553,22 +563,31 @@ bool CrashReporter::buildBaseName(const ZelString& name, bool inSignal, PathText
         case u'>':
         case u'|':
         case u'\0':
-            unit = u'_';
-            [[fallthrough]];
+            code = u'_';
+            break;
         default:
-            if (unit < 0x80) {
-                bytes[0] = static_cast<char>(unit);
-                count = 1;
-            } else if (unit < 0x800) {
-                bytes[0] = static_cast<char>(0xC0 | unit >> 6);
-                bytes[1] = static_cast<char>(0x80 | (unit & 0x3F));
-                count = 2;
-            } else {
-                bytes[0] = static_cast<char>(0xE0 | unit >> 12);
-                bytes[1] = static_cast<char>(0x80 | (unit >> 6 & 0x3F));
-                bytes[2] = static_cast<char>(0x80 | (unit & 0x3F));
-                count = 3;
-            }
+            break;
+        }
+        char bytes[4];
+        std::size_t count;
+        if (code < 0x80) {
+            bytes[0] = static_cast<char>(code);
+            count = 1;
+        } else if (code < 0x800) {
+            bytes[0] = static_cast<char>(0xC0 | code >> 6);
+            bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
+            count = 2;
+        } else if (code < 0x10000) {
+            bytes[0] = static_cast<char>(0xE0 | code >> 12);
+            bytes[1] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
+            count = 3;
+        } else {
+            bytes[0] = static_cast<char>(0xF0 | code >> 18);
+            bytes[1] = static_cast<char>(0x80 | (code >> 12 & 0x3F));
+            bytes[2] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            bytes[3] = static_cast<char>(0x80 | (code & 0x3F));
+            count = 4;
         }
         if (written + count > budget)
             break;

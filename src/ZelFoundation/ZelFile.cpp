@@ -15,7 +15,7 @@ constexpr u32 maxTransfer = INT32_MAX; // the count must fit the i32 result
 
 int openPath(const ZelString& path, int flags)
 {
-    const std::string name = path.toUtf8();
+    const std::string name = path.toSystemUtf8();
     if (name.empty())
         return -1;
     int fd;

@@ -1,6 +1,8 @@
 #pragma once
 // A synchronous dispatcher: posting calls, on the posting thread and before the post returns,
 // every observer registered for the notification's name and for its object or for any object.
+// Threads: any thread may call every member; _lock guards the observer lists and the busy
+// counts, and is not held while an observer runs.
 #include "ZelFoundation/ZelLock.h"
 #include "ZelFoundation/ZelNotification.h"
 

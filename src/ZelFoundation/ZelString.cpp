@@ -132,6 +132,11 @@ std::string ZelString::toUtf8() const
     return encodeUtf8(_text.data(), _text.size());
 }
 
+std::string ZelString::toSystemUtf8() const
+{
+    return encodeSystemUtf8(_text.data(), _text.size());
+}
+
 void ZelString::fromUtf8(const std::string& utf8)
 {
     _text = decodeUtf8(utf8.data(), utf8.size());

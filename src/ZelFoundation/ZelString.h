@@ -60,6 +60,9 @@ public:
     std::string toStdString(const std::locale& locale) const;
     std::string toStdString() const;
     std::string toUtf8() const;
+    // Standard UTF-8 for the operating system (paths, thread and host names): a surrogate pair
+    // is one four-byte sequence. toUtf8 stays the wire form.
+    std::string toSystemUtf8() const;
     void fromUtf8(const std::string& utf8);
     void fromUtf8(const char* utf8);
 

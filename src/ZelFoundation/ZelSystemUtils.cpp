@@ -67,7 +67,7 @@ int listDirectory(const ZelString& dir, const ZelString& extension, std::vector<
 {
     ZelString path = dir;
     removeTrailingPathSeparator(path);
-    const std::string folder = path.toUtf8();
+    const std::string folder = path.toSystemUtf8();
     if (folder.empty())
         return 0;
     DIR* handle = opendir(folder.c_str());
@@ -75,7 +75,7 @@ int listDirectory(const ZelString& dir, const ZelString& extension, std::vector<
         return 0;
 
     const bool everything = extension.isEmpty();
-    const std::string pattern = everything ? std::string() : extensionPattern(extension.toUtf8());
+    const std::string pattern = everything ? std::string() : extensionPattern(extension.toSystemUtf8());
     std::vector<ZelString> found;
     while (const dirent* entry = readdir(handle)) {
         if (!everything && fnmatch(pattern.c_str(), entry->d_name, FNM_CASEFOLD) != 0)

@@ -67,7 +67,7 @@ void applyPriority(u32 threadId, int relative)
 // The kernel keeps at most 15 bytes of a thread name; cut on a character boundary.
 void nameCurrentThread(const ZelString& name)
 {
-    std::string utf8 = name.toUtf8();
+    std::string utf8 = name.toSystemUtf8();
     if (utf8.size() > 15) {
         std::size_t cut = 15;
         while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
@@ -223,19 +223,17 @@ void ZelThread::requestStop()
 
 void ZelThread::waitUntilFinished()
 {
-    std::thread ending;
-    {
-        std::lock_guard<std::mutex> guard(_threadMutex);
-        if (!_hasHandle.load())
-            return;
-        if (_thread.get_id() == std::this_thread::get_id())
-            return;
-        ending = std::move(_thread);
-    }
+    // The thread itself cannot wait for its own end.
+    if (_hasHandle.load() && pthread_equal(_handle.load(), pthread_self()))
+        return;
     // Joining rather than polling: the hooks and notifications that follow the end of the
-    // running state are over when this returns, so the owner may destroy the object.
-    if (ending.joinable())
-        ending.join();
+    // running state are over when this returns, so the owner may destroy the object. The join
+    // is made under the lock, so that a second caller, too, returns only after it.
+    std::lock_guard<std::mutex> guard(_threadMutex);
+    if (!_hasHandle.load())
+        return;
+    if (_thread.joinable())
+        _thread.join();
     _hasHandle.store(false);
     _handle.store(0);
 }

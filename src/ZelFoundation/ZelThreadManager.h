@@ -1,5 +1,7 @@
 #pragma once
 // A named registry of the threads that currently exist; it does not own them.
+// Threads: any thread may call every member; _lock guards _threads (and is held while the
+// registration notifications are posted).
 #include "ZelFoundation/ZelLock.h"
 #include "ZelFoundation/ZelString.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The UTF-8 codec behind every narrow conversion of ZelString. Each UTF-16 unit is encoded on
-// its own (a surrogate pair becomes two three-byte sequences); in both directions the result
-// ends at its first zero.
+// its own (a surrogate pair becomes two three-byte sequences), as peers expect on the wire; in
+// both directions the result ends at its first zero.
 #include <cstddef>
 #include <string>
 
@@ -14,5 +14,9 @@ namespace Tavo {
 std::u16string decodeUtf8(const char* bytes, std::size_t size);
 
 std::string encodeUtf8(const char16_t* units, std::size_t count);
+
+// Standard UTF-8 for text handed to the operating system (paths, thread and host names): a
+// surrogate pair becomes one four-byte sequence, a lone surrogate U+FFFD; ends at the first zero.
+std::string encodeSystemUtf8(const char16_t* units, std::size_t count);
 
 } // namespace Tavo

@@ -221,6 +221,13 @@ TEST(EventConfigMotion, PackingAGridShortOfCellsCountsThemOff)
     EXPECT_EQ(entry.packedGrid(), std::vector<u8>({0x04}));
     entry.grid = {0, 0, 0, 0, 0, 1, 1, 1}; // cells beyond 3 x 2 are ignored
     EXPECT_EQ(entry.packedGrid(), std::vector<u8>({0x08}));
+
+    // A grid the owner never sized packs to no bytes at all.
+    MotionItem unsized;
+    unsized.grid = {1, 2};
+    EXPECT_EQ(objectText(unsized),
+        "1:BOOL=false 2{1:U32=0 2:BIN=} 9:U8[]=1,2 3:U32=1 4:U32=1 5:U32=1 6:U32=1 7:BOOL=false 8"
+            + in(kAct));
 }
 
 TEST(EventConfigMotion, UnpackedGridIsWrittenBackOneBytePerCellInBothItems)

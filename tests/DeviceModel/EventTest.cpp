@@ -432,6 +432,10 @@ TEST(Event, HostileItemsFailAndLeaveTheArchiveWhereItWas)
             ADD_FAILURE() << "no exception";
         } catch (const ZelException& e) {
             EXPECT_EQ(e.code(), c.code);
+            // An absent item is the archive's own failure to enter it.
+            if (c.code == ZelArchive::NoSuchPath) {
+                EXPECT_EQ(e.message(), ZelString(u"ZelArchive::pathInto"));
+            }
         }
         u32 value = 0;
         EXPECT_TRUE(reader.archive().readUInt32(9, value));

@@ -228,6 +228,20 @@ TEST(Frame, ExtraBlockIsZeroWithoutTheFlagAndDataNullWithoutBytes)
     EXPECT_EQ(f.data(), nullptr);
 }
 
+// Size 0 means no data, whatever an item 14 holds: the frame is read, not refused.
+TEST(Frame, SizeZeroIgnoresAStrayDataItem)
+{
+    ZelFrame f = frame(5, 0x10, hex("01 02"));
+    f._extra.fill(7);
+    readArchive(1, f, [](ZelArchive& a) {
+        indexItems(a, 2, 0, 0);
+        a.writeUInt8Array(14, range(3).data(), 3);
+    });
+    EXPECT_EQ(f.data(), nullptr);
+    EXPECT_TRUE(f.bytes().empty());
+    EXPECT_EQ(f._extra, (std::array<u8, 32> {}));
+}
+
 TEST(Frame, ReadBufferTakesTheBytesUpToItsCapacity)
 {
     std::shared_ptr<u8[]> buffer(new u8[10]());
@@ -283,12 +297,6 @@ TEST(Frame, HostileArchivesAreRefusedAndLeaveTheFrame)
         {"size above the stored bytes",
             [](ZelArchive& a) {
                 indexItems(a, 2, 5, 0);
-                a.writeUInt8Array(14, range(3).data(), 3);
-            },
-            8},
-        {"bytes with size 0",
-            [](ZelArchive& a) {
-                indexItems(a, 2, 0, 0);
                 a.writeUInt8Array(14, range(3).data(), 3);
             },
             8},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <random>
 #include <unordered_map>
@@ -58,6 +59,26 @@ TEST(StaticHashTableTest, WrapsAroundTheEndOfTheSlots)
     t.remove(10);
     i32 value = 0;
     EXPECT_TRUE(t.find(21, value));
+    EXPECT_EQ(value, 2);
+}
+
+// Handle allocation asks for keys that are mostly absent: a miss ends at the first never-used
+// slot instead of scanning the whole table (which took minutes here).
+TEST(StaticHashTableTest, AMissEndsWithoutScanningTheTable)
+{
+    StaticHashTable t(1000000); // about four million slots
+    for (i32 key = 0; key < 1000; ++key)
+        t.add(key * 7, key);
+    t.remove(7); // a removed mark inside the run of keys
+    const auto start = std::chrono::steady_clock::now();
+    i32 value = 0;
+    int found = 0;
+    for (i32 key = 1; key <= 20000; ++key)
+        found += t.find(key * 7 + 1, value) ? 1 : 0;
+    EXPECT_EQ(found, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(t.find(7, value));
+    EXPECT_TRUE(t.find(14, value));
     EXPECT_EQ(value, 2);
 }
 

@@ -366,6 +366,30 @@ TEST(TarnisQuerier, ACancelledQueryGivesUpAtOnce)
     EXPECT_LT(elapsed, 2000ms); // the select timeout is 10 s
 }
 
+// A select time-out beyond what one poll takes (up to 49 days as u32 milliseconds) must not
+// wrap to a negative poll time-out, which would wait without end.
+TEST(TarnisClient, PollStepsNeverBecomeEndless)
+{
+    const struct {
+        i64 left;
+        bool cancellable;
+        int slice;
+    } cases[] = {
+        {0, false, 0},
+        {-5, false, 0},
+        {250, false, 250},
+        {2147483647, false, 2147483647},
+        {2147483648LL, false, 2147483647},
+        {4294967295LL, false, 2147483647},
+        {4294967295LL, true, 100},
+        {40, true, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        EXPECT_EQ(TarnisClient::pollSliceMs(c.left, c.cancellable), c.slice);
+    }
+}
+
 TEST(TarnisClient, SetServerKeepsDottedTextAndOctets)
 {
     TarnisQuerier querier;

@@ -219,10 +219,15 @@ TEST_F(ZelCrashReportTest, NamesLoseCharactersThatCannotStandInFileNames)
         const char16_t* name;
         const char* part;
     };
+    static const std::u16string loneSurrogate {u'a', 0xD83D, u'b'};
     const Case cases[] = {
         {u"a/b:c", "a_b_c"},
         {u"\\/:*?\"<>|", "_________"},
         {u"Zeit\u00e4 (1)", "Zeit\xC3\xA4 (1)"},
+        {u"smile\U0001F600", "smile\xF0\x9F\x98\x80"},
+        {loneSurrogate.c_str(),
+            "a\xEF\xBF\xBD"
+            "b"},
         {u"", ""},
     };
     for (const Case& c : cases) {

@@ -2,9 +2,11 @@
 #include "ZelFoundation/ZelCrashReporter.h"
 #include "ZelFoundation/ZelFileStream.h"
 #include "ZelFoundation/ZelString.h"
+#include "ZelFoundation/ZelSystemUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -187,6 +189,23 @@ TEST_F(ZelFileTest, PathsAreUtf8AndDescriptorsAreNotLeaked)
     EXPECT_TRUE(fs::exists(_folder
         / fs::u8path("Gr\xC3\xBC\xC3\x9F"
                      "e.bin")));
+}
+
+// A character outside the Basic Multilingual Plane is one four-byte sequence on disk, and a
+// directory listing gives it back as the same units.
+TEST_F(ZelFileTest, NamesOutsideTheBasicPlaneAreValidUtf8OnDisk)
+{
+    const ZelString name(std::u16string {u'x', 0xD83D, 0xDE00, u'.', u'b', u'i', u'n'});
+    ZelFile file;
+    ASSERT_TRUE(file.create(ZelString(path("")) + name));
+    file.close();
+    std::vector<std::string> onDisk;
+    for (const auto& entry : fs::directory_iterator(_folder))
+        onDisk.push_back(entry.path().filename().string());
+    EXPECT_NE(std::find(onDisk.begin(), onDisk.end(), "x\xF0\x9F\x98\x80.bin"), onDisk.end());
+    std::vector<ZelString> listed;
+    ASSERT_GE(listDirectory(ZelString(_folder.string()), u"bin", &listed), 1);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end());
 }
 
 TEST_F(ZelFileTest, FileStreamWritesTypedValuesInItsByteOrder)

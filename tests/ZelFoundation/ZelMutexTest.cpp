@@ -6,6 +6,7 @@
 #include "ZelFoundation/ZelLockGuard.h"
 #include "ZelFoundation/ZelMutexGuard.h"
 #include "ZelFoundation/ZelStringConversionLock.h"
+#include "support/ThreadWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +137,8 @@ TEST_F(ZelMutexTest, RecursiveLockNeedsAsManyUnlocks)
             ASSERT_TRUE(waitFor(
                 [&] { return reportsNamed("ZelMutex(" + std::to_string(waiterTid.load()) + ")") >= 1; }));
         } else {
-            std::this_thread::sleep_for(300ms);
+            // The waiter sleeps on the lock, not merely slow to reach it.
+            EXPECT_TRUE(Tavo::test::waitUntilAsleep(waiterTid.load(), 20s));
         }
         EXPECT_FALSE(acquired.load());
         mutex.unlock();

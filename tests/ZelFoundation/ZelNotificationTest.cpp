@@ -8,6 +8,7 @@
 #include "ZelFoundation/ZelRangeException.h"
 #include "ZelFoundation/ZelThread.h"
 #include "support/ByteVectors.h"
+#include "support/ThreadWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace Tavo;
@@ -246,13 +248,17 @@ TEST(ZelNotificationTest, RemovalWaitsForADeliveryOnAnotherThread)
     EXPECT_EQ(centre.busyCount(&a), 1);
 
     std::atomic<bool> removed {false};
+    std::atomic<pid_t> removerTid {0};
     bool doneWhenRemoved = false;
     std::thread remover([&] {
+        removerTid.store(gettid());
         centre.removeObserver(&a);
         doneWhenRemoved = handlerDone.load();
         removed.store(true);
     });
-    std::this_thread::sleep_for(100ms);
+    // The remover is blocked in the removal, not merely slow to start.
+    ASSERT_TRUE(Tavo::test::waitUntil([&] { return removerTid.load() != 0; }, 20s));
+    EXPECT_TRUE(Tavo::test::waitUntilAsleep(removerTid.load(), 20s));
     EXPECT_FALSE(removed.load());
     release.store(true);
     remover.join();

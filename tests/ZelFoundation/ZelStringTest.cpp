@@ -112,6 +112,30 @@ TEST(ZelStringTest, EncodesEachUnitOnItsOwn)
     }
 }
 
+// Text for the operating system is standard UTF-8, unlike the wire form above.
+TEST(ZelStringTest, SystemTextIsStandardUtf8)
+{
+    struct Case {
+        std::u16string units;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {u"abc", "abc"},
+        {u"\u00E9\u20AC", bytes({0xC3, 0xA9, 0xE2, 0x82, 0xAC})},
+        {std::u16string {0xD83D, 0xDE00}, bytes({0xF0, 0x9F, 0x98, 0x80})},
+        {std::u16string {0xDBFF, 0xDFFF}, bytes({0xF4, 0x8F, 0xBF, 0xBF})},
+        {std::u16string {0x61, 0xD83D}, bytes({0x61, 0xEF, 0xBF, 0xBD})}, // a lone high surrogate
+        {std::u16string {0xDE00, 0x62}, bytes({0xEF, 0xBF, 0xBD, 0x62})}, // a lone low one
+        {std::u16string {0x61, 0x00, 0x62}, "a"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZelString(c.units).toSystemUtf8(), c.utf8);
+        EXPECT_EQ(encodeSystemUtf8(c.units.data(), c.units.size()), c.utf8);
+    }
+    // What the system gives back decodes to the same units.
+    EXPECT_EQ(ZelString(bytes({0xF0, 0x9F, 0x98, 0x80})).text(), (std::u16string {0xD83D, 0xDE00}));
+}
+
 TEST(ZelStringTest, ConstructionAndComparison)
 {
     EXPECT_EQ(ZelString("caf\xC3\xA9").text(), u"caf\u00E9");

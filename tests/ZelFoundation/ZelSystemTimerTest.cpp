@@ -3,6 +3,7 @@
 #include "ZelFoundation/ZelAssert.h"
 #include "ZelFoundation/ZelString.h"
 #include "ZelFoundation/ZelTickCount.h"
+#include "support/ThreadWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -241,13 +242,17 @@ TEST(ZelSystemTimerTest, CancelWithWaitReturnsAfterTheRunningCallback)
     entered.wait();
 
     std::atomic<bool> endedWhenCancelled {false};
+    std::atomic<pid_t> cancellerTid {0};
     Flag cancelled;
     std::thread canceller([&] {
+        cancellerTid.store(gettid());
         EXPECT_TRUE(timer.cancel(0, true));
         endedWhenCancelled.store(ended.load());
         cancelled.set();
     });
-    std::this_thread::sleep_for(100ms);
+    // The canceller is blocked in its wait, not merely slow to start.
+    ASSERT_TRUE(Tavo::test::waitUntil([&] { return cancellerTid.load() != 0; }, bound));
+    EXPECT_TRUE(Tavo::test::waitUntilAsleep(cancellerTid.load(), bound));
     EXPECT_FALSE(cancelled.isSet());
     release.set();
     canceller.join();

@@ -6,6 +6,7 @@
 #include "ZelFoundation/ZelInvocation.h"
 #include "ZelFoundation/ZelNotificationCenter.h"
 #include "ZelFoundation/ZelThreadManager.h"
+#include "support/ThreadWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -371,7 +372,10 @@ TEST(ZelThreadTest, DestroyingARunningThreadFailsAnAssertion)
                         waitFor([&] { return release.load(); }, 5s);
                     };
                 } else {
-                    thread->startedHook = [&] { inside.open(); };
+                    thread->body = [&] {
+                        inside.open();
+                        waitFor([&] { return release.load(); }, 5s);
+                    };
                 }
                 thread->start(false);
                 inside.wait();
@@ -427,6 +431,41 @@ TEST(ZelThreadTest, DefaultCentreAndManagerOutliveTheExit)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Two owners waiting for the same thread: neither returns before it has ended.
+TEST(ZelThreadTest, EveryWaiterReturnsOnlyAfterTheEnd)
+{
+    ZelThreadManager manager(u"M");
+    TestThread thread(u"worker", &manager);
+    std::atomic<bool> release {false};
+    thread.body = [&] { waitFor([&] { return release.load(); }); };
+    ASSERT_TRUE(thread.start(true));
+    std::atomic<int> returnedWhileRunning {0};
+    struct Waiter {
+        std::atomic<pid_t> tid {0};
+        std::atomic<bool> returned {false};
+    } waiters[2];
+    auto wait = [&](Waiter& w) {
+        w.tid.store(gettid());
+        thread.waitUntilFinished();
+        if (thread.isRunning())
+            ++returnedWhileRunning;
+        w.returned.store(true);
+    };
+    std::thread a(wait, std::ref(waiters[0]));
+    std::thread b(wait, std::ref(waiters[1]));
+    // Each has either returned or sleeps in its wait before the thread may end.
+    for (Waiter& w : waiters) {
+        ASSERT_TRUE(waitFor([&] {
+            const pid_t tid = w.tid.load();
+            return w.returned.load() || (tid != 0 && test::threadState(tid) == 'S');
+        }));
+    }
+    release.store(true);
+    a.join();
+    b.join();
+    EXPECT_EQ(returnedWhileRunning.load(), 0);
 }
 
 // Two owners racing to start the same object: one thread, one run.
@@ -555,6 +594,9 @@ TEST(ZelThreadTest, SystemNameIsCutTo15BytesOnACharacterBoundary)
         {"Admin client", "Admin client"},
         {"callback_server_dispatcher", "callback_server"},
         {"abcdefghijklmn\xC3\xA9", "abcdefghijklmn"},
+        // U+1F600 is one four-byte sequence: bytes 13 to 16 do not fit, and nothing of it is kept.
+        {"abcdefghijkl\xF0\x9F\x98\x80", "abcdefghijkl"},
+        {"abcdefghijk\xF0\x9F\x98\x80", "abcdefghijk\xF0\x9F\x98\x80"},
     };
     ZelThreadManager manager(u"M");
     for (const Row& row : rows) {

@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide source of session handles, shared by every facade. Handles run from 1000 to
 // 0x7FFFFFFE and then start at 1000 again; a facade skips a handle its map still holds.
+// Threads: any thread; the counter's own mutex guards the value.
 #include "ZelFoundation/ZelTypes.h"
 
 namespace Tavo {

@@ -42,7 +42,7 @@ i32 StaticHashTable::tableSize(i32 n)
 void StaticHashTable::clear()
 {
     for (i32 i = 0; i < _size; ++i)
-        _nodes[i] = Node {1, 0, 0};
+        _nodes[i] = Node {Unused, 0, 0};
     _nodeCount = 0;
 }
 
@@ -59,8 +59,8 @@ void StaticHashTable::add(i32 key, i32 value)
     const i32 start = startSlot(key);
     i32 i = start;
     do {
-        if (_nodes[i].free) {
-            _nodes[i] = Node {0, key, value};
+        if (_nodes[i].free != Held) {
+            _nodes[i] = Node {Held, key, value};
             ++_nodeCount;
             return;
         }
@@ -73,9 +73,12 @@ i32 StaticHashTable::findIndex(i32 key) const
 {
     const i32 start = startSlot(key);
     i32 i = start;
-    // Free slots do not end the search: a key may have probed past a slot freed since.
+    // A removed node's slot does not end the search (a key may have probed past it); a slot
+    // never used does: no key probed past it.
     do {
-        if (!_nodes[i].free && _nodes[i].key == key)
+        if (_nodes[i].free == Unused)
+            return -1;
+        if (_nodes[i].free == Held && _nodes[i].key == key)
             return i;
         i = i + 1 == _size ? 0 : i + 1;
     } while (i != start);
@@ -95,8 +98,18 @@ void StaticHashTable::remove(i32 key)
 {
     const i32 i = findIndex(key);
     ZelASSERT(i >= 0, "find index must greater than 0");
-    _nodes[i].free = 1;
     --_nodeCount;
+    const i32 next = i + 1 == _size ? 0 : i + 1;
+    if (_nodes[next].free != Unused) {
+        _nodes[i].free = Removed;
+        return;
+    }
+    // Nothing probed past this slot: it and the removed marks right before it end searches again.
+    i32 j = i;
+    do {
+        _nodes[j].free = Unused;
+        j = j == 0 ? _size - 1 : j - 1;
+    } while (j != i && _nodes[j].free == Removed);
 }
 
 } // namespace Tavo

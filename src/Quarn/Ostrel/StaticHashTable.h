@@ -1,6 +1,8 @@
 #pragma once
 // A fixed-size open-addressing table from i32 keys to i32 values that allocates nothing after
-// construction. It has more than four times as many slots as nodes, so probes stay short.
+// construction. It has more than four times as many slots as nodes, so probes stay short: a
+// search ends at the first slot never used since the last clear (a removed node leaves a mark
+// that searches pass, and the marks before a never-used slot become never-used again).
 #include "ZelFoundation/ZelTypes.h"
 
 #include <memory>
@@ -32,6 +34,8 @@ public:
     i32 nodeCount() const { return _nodeCount; }
 
 private:
+    // free: 0 holds a node, Unused never held one, Removed held one that was removed.
+    enum : u8 { Held = 0, Unused = 1, Removed = 2 };
     struct Node {
         u8 free;
         i32 key;

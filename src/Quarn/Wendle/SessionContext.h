@@ -11,13 +11,14 @@ class ServerSocketChannel;
 class SocketAddress;
 class SocketChannel;
 
-// Thread-safe: every operation may be called from any thread (see SessionContextImpl).
+// Thread-safe: every operation may be called from any thread (see SessionContextImpl), except
+// closeNow, which closes the socket and so belongs to the dispatcher thread.
 class SessionContext : public GenericProtector {
 public:
     SessionContext() = default;
     ~SessionContext() override;
 
-    // The session is told it is disconnected, then the context is released.
+    // The session is told it is disconnected, then the context is released. Dispatcher thread.
     virtual void closeNow() = 0;
     virtual SessionState state() const = 0;
     virtual bool isReleased() const = 0;

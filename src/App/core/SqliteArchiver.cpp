@@ -1,0 +1,321 @@
+#include "App/core/SqliteArchiver.h"
+
+#include "App/core/TextHelpers.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <strings.h>
+
+namespace Tavo::Kestrom {
+
+namespace {
+
+constexpr const char* kTable = "logs";
+constexpr const char* kInsert
+    = "INSERT INTO logs (num, id, time, data, sitename, address) VALUES(NULL,?,?,?,?,?)";
+
+// A prepared statement released on every path.
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql)
+    {
+        if (db == nullptr
+            || sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size() + 1), &_stmt, nullptr)
+                != SQLITE_OK) {
+            sqlite3_finalize(_stmt);
+            _stmt = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    sqlite3_stmt* get() const { return _stmt; }
+    explicit operator bool() const { return _stmt != nullptr; }
+
+private:
+    sqlite3_stmt* _stmt = nullptr;
+};
+
+// Binds the text with its terminating zero counted, so the stored value ends in one zero byte
+// as in every existing log database. The buffer must outlive the step.
+int bindStoredText(sqlite3_stmt* stmt, int index, const std::string& utf8)
+{
+    return sqlite3_bind_text(stmt, index, utf8.c_str(), static_cast<int>(utf8.size() + 1), SQLITE_STATIC);
+}
+
+// A statement of buildQuery with its site-name parameter bound; null when it cannot run. The
+// parameter's buffer must outlive the statement's steps.
+std::unique_ptr<Statement> prepareFilter(
+    sqlite3* db, const ZelString& sql, const LogQueryFilter& filter, std::string& parameter)
+{
+    auto stmt = std::make_unique<Statement>(db, encodeUtf8Lenient(sql));
+    if (!*stmt)
+        return nullptr;
+    if (!filter.siteName.isEmpty()) {
+        parameter = SqliteArchiver::likeParameter(filter.siteName);
+        if (sqlite3_bind_text(
+                stmt->get(), 1, parameter.c_str(), static_cast<int>(parameter.size()), SQLITE_STATIC)
+            != SQLITE_OK)
+            return nullptr;
+    }
+    return stmt;
+}
+
+const char* cellText(sqlite3_stmt* stmt, int column)
+{
+    const unsigned char* text = sqlite3_column_text(stmt, column);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+i32 clampToI32(sqlite3_int64 v)
+{
+    if (v > std::numeric_limits<i32>::max())
+        return std::numeric_limits<i32>::max();
+    if (v < std::numeric_limits<i32>::min())
+        return std::numeric_limits<i32>::min();
+    return static_cast<i32>(v);
+}
+
+} // namespace
+
+SqliteArchiver::SqliteArchiver(ZelString path, OpenMode mode)
+    : Archiver(std::move(path))
+    , _mode(mode)
+{
+}
+
+SqliteArchiver::~SqliteArchiver()
+{
+    SqliteArchiver::close();
+}
+
+bool SqliteArchiver::open()
+{
+    std::lock_guard guard(_lock);
+    if (_db != nullptr)
+        return true;
+    std::string file;
+    try {
+        file = wideToNarrow(_path);
+    } catch (const std::runtime_error&) {
+        // No file can carry that name.
+        return false;
+    }
+    const int flags
+        = _mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    _db = db;
+    _opened = true;
+    return true;
+}
+
+void SqliteArchiver::close()
+{
+    std::lock_guard guard(_lock);
+    if (_db == nullptr)
+        return;
+    sqlite3_close(_db);
+    _db = nullptr;
+    _opened = false;
+}
+
+bool SqliteArchiver::execute(const char* sql)
+{
+    return sqlite3_exec(_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool SqliteArchiver::tableExists()
+{
+    char* sql = sqlite3_mprintf("SELECT COUNT(name) from sqlite_master WHERE NAME='%q'", kTable);
+    char** table = nullptr;
+    int rows = 0;
+    int columns = 0;
+    const int rc = sqlite3_get_table(_db, sql, &table, &rows, &columns, nullptr);
+    sqlite3_free(sql);
+    // The single value follows the one header cell.
+    const bool exists
+        = rc == SQLITE_OK && rows == 1 && columns == 1 && table[1] != nullptr && std::string(table[1]) == "1";
+    sqlite3_free_table(table);
+    return exists;
+}
+
+bool SqliteArchiver::createTable()
+{
+    char* sql
+        = sqlite3_mprintf("CREATE TABLE %s (num INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER NOT NULL, "
+                          "time INTEGER, data CHARACTER(32), sitename CHARACTER(64), address CHARACTER(64))",
+            kTable);
+    const bool created = sql != nullptr && execute(sql);
+    sqlite3_free(sql);
+    return created;
+}
+
+bool SqliteArchiver::archive(const SiteState& state)
+{
+    if (_db == nullptr)
+        return false;
+    if (!tableExists() && !createTable())
+        return false;
+    if (!execute("BEGIN TRANSACTION"))
+        return false;
+    bool stored = true;
+    {
+        Statement insert(_db, kInsert);
+        stored = static_cast<bool>(insert);
+        const std::string siteName = encodeUtf8Lenient(state.site.siteName);
+        const std::string address = encodeUtf8Lenient(state.site.address);
+        std::string text;
+        sqlite3_stmt* stmt = insert.get();
+        for (auto it = state.logs.begin(); stored && it != state.logs.end(); ++it) {
+            encodeUtf8Lenient(it->text, text);
+            stored = sqlite3_bind_int64(stmt, 1, it->id) == SQLITE_OK
+                && sqlite3_bind_int64(stmt, 2, static_cast<sqlite3_int64>(it->time)) == SQLITE_OK
+                && bindStoredText(stmt, 3, text) == SQLITE_OK
+                && bindStoredText(stmt, 4, siteName) == SQLITE_OK
+                && bindStoredText(stmt, 5, address) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_DONE;
+            sqlite3_reset(stmt);
+        }
+    }
+    if (stored && execute("END TRANSACTION"))
+        return true;
+    // Nothing of a failed site stays, so a retry of it cannot store its entries twice.
+    execute("ROLLBACK TRANSACTION");
+    return false;
+}
+
+std::string SqliteArchiver::likeParameter(const ZelString& siteName)
+{
+    const std::string utf8 = encodeUtf8Lenient(siteName);
+    std::string escaped;
+    escaped.reserve(utf8.size() + 8);
+    for (const char c : utf8) {
+        if (c == '%' || c == '_' || c == '\\')
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+ZelString SqliteArchiver::buildQuery(const LogQueryFilter& filter, bool countOnly) const
+{
+    ZelString sql(countOnly ? u"SELECT COUNT(*) FROM logs" : u"SELECT * FROM logs");
+    ZelString conditions;
+    bool any = false;
+    if (filter.fromTime != 0 && filter.toTime != 0) {
+        conditions.appendFormat(u"time>=%lld AND time<=%lld ", static_cast<long long>(filter.fromTime),
+            static_cast<long long>(filter.toTime));
+        any = true;
+    }
+    if (!filter.siteName.isEmpty()) {
+        conditions += any ? ZelString(u" AND sitename LIKE '%' || ? || '%' ESCAPE '\\' ")
+                          : ZelString(u" sitename LIKE '%' || ? || '%' ESCAPE '\\' ");
+        any = true;
+    }
+    if (filter.logId == AllSystemLogs) {
+        conditions += any ? ZelString(u" AND id>=10000 ") : ZelString(u" id>=10000 ");
+        any = true;
+    } else if (filter.logId == AllEventLogs) {
+        conditions += any ? ZelString(u" AND id<10000 ") : ZelString(u" id<10000 ");
+        any = true;
+    } else if (filter.logId != AnyLogId) {
+        conditions.appendFormat(any ? u" AND id=%d " : u" id=%d ", filter.logId);
+        any = true;
+    }
+    if (any) {
+        sql += ZelString(u" WHERE ");
+        sql += conditions;
+    }
+    if (filter.limit != 0)
+        sql.appendFormat(u" LIMIT %d ", filter.limit);
+    return sql;
+}
+
+i32 SqliteArchiver::count(const LogQueryFilter& filter)
+{
+    std::lock_guard guard(_lock);
+    std::string parameter;
+    const auto stmt = prepareFilter(_db, buildQuery(filter, true), filter, parameter);
+    if (!stmt || sqlite3_step(stmt->get()) != SQLITE_ROW)
+        return -1;
+    return parseDecimal32(
+        decodeUtf8Lenient(cellText(stmt->get(), 0), sqlite3_column_bytes(stmt->get(), 0)).text());
+}
+
+bool SqliteArchiver::query(const LogQueryFilter& filter, ArchiverListener* listener)
+{
+    std::string parameter;
+    const auto stmt = prepareFilter(_db, buildQuery(filter, false), filter, parameter);
+    if (!stmt)
+        return false;
+    sqlite3_stmt* s = stmt->get();
+    const int columns = sqlite3_column_count(s);
+    std::vector<const char*> names(static_cast<std::size_t>(columns));
+    std::vector<const char*> values(static_cast<std::size_t>(columns));
+    for (int i = 0; i < columns; ++i) {
+        const char* name = sqlite3_column_name(s, i);
+        names[static_cast<std::size_t>(i)] = name ? name : "";
+    }
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        if (listener == nullptr)
+            continue;
+        for (int i = 0; i < columns; ++i)
+            values[static_cast<std::size_t>(i)] = cellText(s, i);
+        listener->onRow(columns, values.data(), names.data());
+    }
+    return rc == SQLITE_DONE;
+}
+
+bool SqliteArchiver::queryRecords(const LogQueryFilter& filter, std::vector<LogRecord>& records)
+{
+    std::string parameter;
+    const auto stmt = prepareFilter(_db, buildQuery(filter, false), filter, parameter);
+    if (!stmt)
+        return false;
+    sqlite3_stmt* s = stmt->get();
+    int idColumn = -1, timeColumn = -1, dataColumn = -1, siteColumn = -1, addressColumn = -1;
+    for (int i = 0; i < sqlite3_column_count(s); ++i) {
+        const char* name = sqlite3_column_name(s, i);
+        if (name == nullptr)
+            continue;
+        if (strcasecmp(name, "id") == 0)
+            idColumn = i;
+        else if (strcasecmp(name, "time") == 0)
+            timeColumn = i;
+        else if (strcasecmp(name, "data") == 0)
+            dataColumn = i;
+        else if (strcasecmp(name, "sitename") == 0)
+            siteColumn = i;
+        else if (strcasecmp(name, "address") == 0)
+            addressColumn = i;
+    }
+    auto field = [s](int column) {
+        if (column < 0)
+            return ZelString();
+        const char* text = cellText(s, column);
+        return multiByteToCString(text, static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
+    };
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        LogRecord record;
+        record.id = idColumn < 0 ? 0 : clampToI32(sqlite3_column_int64(s, idColumn));
+        record.kind = static_cast<u32>(record.id) < 10000 ? LogKindEvent : LogKindSystem;
+        record.time = timeColumn < 0 ? 0 : static_cast<std::time_t>(sqlite3_column_int64(s, timeColumn));
+        record.text = field(dataColumn);
+        record.siteName = field(siteColumn);
+        record.address = field(addressColumn);
+        records.push_back(std::move(record));
+    }
+    return rc == SQLITE_DONE;
+}
+
+} // namespace Tavo::Kestrom

@@ -1,0 +1,374 @@
+#include "App/core/SqliteArchiver.h"
+#include "App/core/BackupDatabasePath.h"
+
+#include "support/AppTestFolder.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace Tavo;
+using namespace Tavo::Kestrom;
+using Tavo::Kestrom::Testing::AppTestFolder;
+
+namespace {
+
+// A second connection, as another program would read the file.
+class Reader {
+public:
+    explicit Reader(const std::string& path)
+    {
+        sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~Reader() { sqlite3_close(_db); }
+
+    // Every row, its cells joined by "|", NULL as "NULL".
+    std::vector<std::string> rows(const std::string& sql)
+    {
+        std::vector<std::string> out;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            out.push_back(std::string("error: ") + sqlite3_errmsg(_db));
+            return out;
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                if (i > 0)
+                    row += '|';
+                const unsigned char* text = sqlite3_column_text(stmt, i);
+                row += text ? reinterpret_cast<const char*>(text) : "NULL";
+            }
+            out.push_back(row);
+        }
+        sqlite3_finalize(stmt);
+        return out;
+    }
+
+    bool execute(const std::string& sql)
+    {
+        return sqlite3_exec(_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+private:
+    sqlite3* _db = nullptr;
+};
+
+SiteState site(const char* name, const char* address, std::vector<std::pair<i32, const char*>> entries)
+{
+    SiteInfo info;
+    info.siteName = ZelString(name);
+    info.address = ZelString(address);
+    SiteState state(info);
+    std::time_t t = 1000;
+    for (const auto& [id, text] : entries) {
+        LogRecord r;
+        r.kind = id < 10000 ? LogKindEvent : LogKindSystem;
+        r.id = id;
+        r.text = ZelString(text);
+        r.time = t++;
+        state.logs.push_back(r);
+    }
+    return state;
+}
+
+const char* const kSchema
+    = "CREATE TABLE logs (num INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER NOT NULL, time "
+      "INTEGER, data CHARACTER(32), sitename CHARACTER(64), address CHARACTER(64))";
+
+TEST(SqliteArchiverTest, StoresEachSiteInOrderWithZeroTerminatedTexts)
+{
+    AppTestFolder folder;
+    const std::string path = folder.file("logs.db");
+    SqliteArchiver archiver {ZelString(path)};
+    ASSERT_TRUE(archiver.open());
+    EXPECT_TRUE(archiver.opened());
+    EXPECT_TRUE(archiver.archiveLocked(site("North", "10.0.0.1", {{10001, "Disk 1"}, {3, ""}})));
+    EXPECT_TRUE(archiver.archiveLocked(site("Caf\xC3\xA9", "dvr", {{-4, "\xE2\x82\xAC"}})));
+
+    Reader reader(path);
+    EXPECT_EQ(reader.rows("SELECT type, name, sql FROM sqlite_master WHERE name='logs'"),
+        std::vector<std::string> {std::string("table|logs|") + kSchema});
+    const std::vector<std::string> expected = {
+        "1|10001|1000|4469736B203100|4E6F72746800|31302E302E302E3100",
+        "2|3|1001|00|4E6F72746800|31302E302E302E3100",
+        "3|-4|1000|E282AC00|436166C3A900|64767200",
+    };
+    EXPECT_EQ(
+        reader.rows("SELECT num, id, time, hex(data), hex(sitename), hex(address) FROM logs ORDER BY num"),
+        expected);
+    EXPECT_EQ(reader.rows("SELECT typeof(id), typeof(time), typeof(data) FROM logs WHERE num=1"),
+        std::vector<std::string> {"integer|integer|text"});
+}
+
+TEST(SqliteArchiverTest, AnEmptySiteStillCommitsAndCreatesTheTable)
+{
+    AppTestFolder folder;
+    const std::string path = folder.file("logs.db");
+    SqliteArchiver archiver {ZelString(path)};
+    ASSERT_TRUE(archiver.open());
+    EXPECT_TRUE(archiver.archiveLocked(site("Empty", "x", {})));
+    EXPECT_TRUE(archiver.archiveLocked(site("Empty", "x", {})));
+    EXPECT_EQ(archiver.count(LogQueryFilter()), 0);
+    // No transaction was left open: another connection can write at once.
+    Reader reader(path);
+    EXPECT_TRUE(reader.execute("INSERT INTO logs (id) VALUES (1)"));
+    EXPECT_EQ(reader.rows("SELECT COUNT(*) FROM sqlite_master"), std::vector<std::string> {"2"});
+}
+
+TEST(SqliteArchiverTest, AFailedTransactionStoresNothingAndSaysSo)
+{
+    AppTestFolder folder;
+    const std::string path = folder.file("logs.db");
+    // A database whose insert fails halfway through a site.
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+        sqlite3_exec(db,
+            "CREATE TRIGGER refuse BEFORE INSERT ON logs WHEN NEW.id = 666 BEGIN SELECT RAISE(ABORT, 'no'); "
+            "END",
+            nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    SqliteArchiver archiver {ZelString(path)};
+    ASSERT_TRUE(archiver.open());
+    EXPECT_FALSE(archiver.archiveLocked(site("S", "a", {{1, "one"}, {666, "bad"}, {2, "two"}})));
+    EXPECT_EQ(archiver.count(LogQueryFilter()), 0);
+    EXPECT_TRUE(archiver.archiveLocked(site("S", "a", {{1, "one"}})));
+    EXPECT_EQ(archiver.count(LogQueryFilter()), 1);
+
+    // Not open, read-only, or not a database at all.
+    SqliteArchiver closed {ZelString(path)};
+    EXPECT_FALSE(closed.archiveLocked(site("S", "a", {{1, "x"}})));
+    EXPECT_EQ(closed.count(LogQueryFilter()), -1);
+    EXPECT_FALSE(closed.queryLocked(LogQueryFilter(), nullptr));
+
+    SqliteArchiver readOnly(ZelString(path), SqliteArchiver::OpenMode::ReadOnly);
+    ASSERT_TRUE(readOnly.open());
+    EXPECT_FALSE(readOnly.archiveLocked(site("S", "a", {{1, "x"}})));
+    EXPECT_EQ(readOnly.count(LogQueryFilter()), 1);
+
+    const std::string text = folder.write("notes.db", "these are not the logs you are looking for");
+    SqliteArchiver notADatabase {ZelString(text)};
+    notADatabase.open();
+    EXPECT_FALSE(notADatabase.archiveLocked(site("S", "a", {{1, "x"}})));
+    EXPECT_EQ(notADatabase.count(LogQueryFilter()), -1);
+    EXPECT_EQ(AppTestFolder::read(text), "these are not the logs you are looking for");
+}
+
+TEST(SqliteArchiverTest, AChosenDatabaseIsOpenedReadOnlyAndNeverCreated)
+{
+    AppTestFolder folder;
+    SqliteArchiver missing(ZelString(folder.file("absent.db")), SqliteArchiver::OpenMode::ReadOnly);
+    EXPECT_FALSE(missing.open());
+    EXPECT_FALSE(missing.opened());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("absent.db")));
+}
+
+TEST(SqliteArchiverTest, BuildsTheStatementOfEachFilter)
+{
+    struct Case {
+        i32 logId;
+        std::time_t from, to;
+        const char* siteName;
+        i32 limit;
+        bool countOnly;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {-1, 0, 0, "", 0, true, "SELECT COUNT(*) FROM logs"},
+        {-1, 0, 0, "", 0, false, "SELECT * FROM logs"},
+        {-1, 100, 0, "", 0, true, "SELECT COUNT(*) FROM logs"},
+        {-1, 0, 200, "", 0, false, "SELECT * FROM logs"},
+        {10001, 0, 0, "", 0, true, "SELECT COUNT(*) FROM logs WHERE  id=10001 "},
+        {10001, 100, 200, "", 50000, false,
+            "SELECT * FROM logs WHERE time>=100 AND time<=200  AND id=10001  LIMIT 50000 "},
+        {-1, 0, 0, "abc", 0, true,
+            "SELECT COUNT(*) FROM logs WHERE  sitename LIKE '%' || ? || '%' ESCAPE '\\' "},
+        {-2, 0, 0, "", 0, true, "SELECT COUNT(*) FROM logs WHERE  id>=10000 "},
+        {-3, 0, 0, "", 0, false, "SELECT * FROM logs WHERE  id<10000 "},
+        {-3, 1, 2, "a", 0, false,
+            "SELECT * FROM logs WHERE time>=1 AND time<=2  AND sitename LIKE '%' || ? || '%' ESCAPE '\\'  "
+            "AND "
+            "id<10000 "},
+        {-2, 0, 0, "a", 5, true,
+            "SELECT COUNT(*) FROM logs WHERE  sitename LIKE '%' || ? || '%' ESCAPE '\\'  AND id>=10000  "
+            "LIMIT 5 "},
+        {0, 0, 0, "", 0, true, "SELECT COUNT(*) FROM logs WHERE  id=0 "},
+        {-1, 0, 0, "", 10, false, "SELECT * FROM logs LIMIT 10 "},
+        {-1, 4102444800, 4102531200, "", 0, true,
+            "SELECT COUNT(*) FROM logs WHERE time>=4102444800 AND time<=4102531200 "},
+    };
+    SqliteArchiver archiver {ZelString("unused.db")};
+    for (const Case& c : cases) {
+        LogQueryFilter filter;
+        filter.logId = c.logId;
+        filter.fromTime = c.from;
+        filter.toTime = c.to;
+        filter.siteName = ZelString(c.siteName);
+        filter.limit = c.limit;
+        EXPECT_EQ(archiver.buildQuery(filter, c.countOnly), ZelString(c.sql)) << c.sql;
+    }
+}
+
+// Collects the rows a query hands out.
+class Rows : public ArchiverListener {
+public:
+    void onRow(int columnCount, const char* const* values, const char* const* names) override
+    {
+        std::string row;
+        for (int i = 0; i < columnCount; ++i) {
+            if (i > 0)
+                row += '|';
+            row += std::string(names[i]) + "=" + values[i];
+        }
+        rows.push_back(row);
+    }
+    std::vector<std::string> rows;
+};
+
+TEST(SqliteArchiverTest, SiteNamesMatchLiterally)
+{
+    AppTestFolder folder;
+    SqliteArchiver archiver {ZelString(folder.file("logs.db"))};
+    ASSERT_TRUE(archiver.open());
+    const char* names[] = {"O'Brien", "50%_x", "500x", "50ab_x", "a\\b", "ab"};
+    for (const char* name : names)
+        ASSERT_TRUE(archiver.archiveLocked(site(name, "h", {{1, "t"}})));
+
+    struct Case {
+        const char* filter;
+        std::vector<std::string> sites;
+    };
+    const Case cases[] = {
+        {"O'Brien", {"O'Brien"}},
+        {"'", {"O'Brien"}},
+        {"50%_x", {"50%_x"}},
+        {"%", {"50%_x"}},
+        {"_", {"50%_x", "50ab_x"}},
+        {"\\", {"a\\b"}},
+        {"0x", {"500x"}},
+        {"'; DROP TABLE logs; --", {}},
+    };
+    for (const Case& c : cases) {
+        LogQueryFilter filter;
+        filter.siteName = ZelString(c.filter);
+        EXPECT_EQ(archiver.count(filter), static_cast<i32>(c.sites.size())) << c.filter;
+        std::vector<LogRecord> records;
+        ASSERT_TRUE(archiver.queryRecords(filter, records));
+        std::vector<std::string> found;
+        for (const LogRecord& r : records)
+            found.push_back(r.siteName.toUtf8());
+        EXPECT_EQ(found, c.sites) << c.filter;
+    }
+    EXPECT_EQ(archiver.count(LogQueryFilter()), 6);
+}
+
+TEST(SqliteArchiverTest, ReadsRowsBackAsRecordsAndListenerRows)
+{
+    AppTestFolder folder;
+    const std::string path = folder.file("logs.db");
+    SqliteArchiver archiver {ZelString(path)};
+    ASSERT_TRUE(archiver.open());
+    const std::string longName(40, 'n');
+    ASSERT_TRUE(archiver.archiveLocked(
+        site(longName.c_str(), "addr", {{9999, "event"}, {10000, "system"}, {-5, "neg"}})));
+    {
+        Reader reader(path);
+        ASSERT_TRUE(
+            reader.execute("INSERT INTO logs (id, time, data, sitename, address) VALUES (3, NULL, NULL, "
+                           "'0123456789012345678901234567890123456789', NULL)"));
+    }
+
+    std::vector<LogRecord> records;
+    ASSERT_TRUE(archiver.queryRecords(LogQueryFilter(), records));
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].kind, LogKindEvent);
+    EXPECT_EQ(records[0].id, 9999);
+    EXPECT_EQ(records[0].time, 1000);
+    EXPECT_EQ(records[0].text, ZelString("event"));
+    EXPECT_EQ(records[0].siteName, ZelString(std::string(32, 'n')));
+    EXPECT_EQ(records[0].address, ZelString("addr"));
+    EXPECT_EQ(records[1].kind, LogKindSystem);
+    EXPECT_EQ(records[1].id, 10000);
+    EXPECT_EQ(records[1].time, 1001);
+    // Compared as unsigned, a negative id is a system-log id.
+    EXPECT_EQ(records[2].kind, LogKindSystem);
+    EXPECT_EQ(records[2].id, -5);
+    EXPECT_EQ(records[3].time, 0);
+    EXPECT_TRUE(records[3].text.isEmpty());
+    EXPECT_EQ(records[3].siteName, ZelString("01234567890123456789012345678901"));
+
+    LogQueryFilter events;
+    events.logId = AllEventLogs;
+    events.limit = 1;
+    Rows rows;
+    ASSERT_TRUE(archiver.queryLocked(events, &rows));
+    EXPECT_EQ(rows.rows,
+        std::vector<std::string> {
+            "num=1|id=9999|time=1000|data=event|sitename=" + std::string(40, 'n') + "|address=addr"});
+    LogQueryFilter three;
+    three.logId = 3;
+    Rows nulls;
+    ASSERT_TRUE(archiver.queryLocked(three, &nulls));
+    EXPECT_EQ(nulls.rows,
+        std::vector<std::string> {"num=4|id=3|time=|data=|sitename="
+                                  "0123456789012345678901234567890123456789|address="});
+    EXPECT_TRUE(archiver.queryLocked(three, nullptr));
+
+    LogQueryFilter range;
+    range.fromTime = 1001;
+    range.toTime = 1002;
+    EXPECT_EQ(archiver.count(range), 2);
+    // The conditions compare signed: -5 is an event-log id to them.
+    range.logId = AllSystemLogs;
+    EXPECT_EQ(archiver.count(range), 1);
+    range.logId = AllEventLogs;
+    EXPECT_EQ(archiver.count(range), 1);
+    range.logId = 10000;
+    EXPECT_EQ(archiver.count(range), 1);
+
+    archiver.close();
+    EXPECT_FALSE(archiver.opened());
+    EXPECT_EQ(archiver.path(), ZelString(path));
+    EXPECT_EQ(archiver.count(LogQueryFilter()), -1);
+    ASSERT_TRUE(archiver.open());
+    EXPECT_EQ(archiver.count(LogQueryFilter()), 4);
+}
+
+TEST(BackupDatabasePathTest, NamesTheFileAfterTheFetchAndItsTime)
+{
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    // 2011-02-08 07:05:09 UTC.
+    const std::time_t now = 1297148709;
+    struct Case {
+        bool manual;
+        i32 scheduleType;
+        const char* folder;
+        const char* path;
+    };
+    const Case cases[] = {
+        {true, 1, "", "M02-08-2011 07;05;09.db"},
+        {true, 0, "", "M02-08-2011 07;05;09.db"},
+        {false, 1, "", "S02-08-2011 07;05;09.db"},
+        {false, 0, "", "S02-08-2011.db"},
+        {true, 1, "/var/backups", "/var/backups/M02-08-2011 07;05;09.db"},
+        {false, 0, "/var/backups", "/var/backups/S02-08-2011.db"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(backupDatabasePath(now, c.manual, c.scheduleType, ZelString(c.folder)), ZelString(c.path));
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+} // namespace
