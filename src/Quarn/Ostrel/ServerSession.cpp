@@ -104,10 +104,25 @@ void ServerSession::connectionFailed()
     ZelASSERT(false, "server session must not implement connectionFailed");
 }
 
+bool ServerSession::isProxied()
+{
+    std::lock_guard<std::mutex> guard(_proxyLock);
+    return _proxied;
+}
+
+ZelSkivProxyConnectionInfo ServerSession::proxyInfo()
+{
+    std::lock_guard<std::mutex> guard(_proxyLock);
+    return _proxyInfo;
+}
+
 void ServerSession::disconnected()
 {
     setState(SessionState::Released);
-    _proxied = false;
+    {
+        std::lock_guard<std::mutex> guard(_proxyLock);
+        _proxied = false;
+    }
     if (!facade()->sessionClosed(*this, disconnectReason()))
         release();
     setDisconnectReason(0);
@@ -124,23 +139,28 @@ void ServerSession::onReleased()
 {
     _serverState = Idle;
     _analyzer = nullptr;
+    std::lock_guard<std::mutex> guard(_proxyLock);
     _proxied = false;
     _proxyInfo = ZelSkivProxyConnectionInfo();
 }
 
 PacketAnalyzer* ServerSession::packetAnalyzer()
 {
-    if (_analyzer == nullptr)
+    ServerSessionAnalyzer* analyzer = _analyzer.load();
+    if (analyzer == nullptr)
         throw NullPacketAnalyzerException(u"ServerSession::packetAnalyzer");
-    return _analyzer;
+    return analyzer;
 }
 
 SocketAddress ServerSession::peerAddress()
 {
-    if (!_proxied)
-        return CommonSession::peerAddress();
-    const ZelString& text
-        = _proxyInfo.text4() == _proxyInfo.text16() ? _proxyInfo.text15() : _proxyInfo.text16();
+    ZelString text;
+    {
+        std::lock_guard<std::mutex> guard(_proxyLock);
+        if (!_proxied)
+            return CommonSession::peerAddress();
+        text = _proxyInfo.text4() == _proxyInfo.text16() ? _proxyInfo.text15() : _proxyInfo.text16();
+    }
     // The text comes from the peer: dotted form only, never a name to look up.
     sockaddr_in address {};
     address.sin_family = AF_INET;
@@ -194,20 +214,23 @@ void ServerSession::relayHello(Packet& packet)
     ZelArchive archive;
     archive.attach(packet, false);
     archive.readObject(1, info);
-    _proxyInfo = info;
-    _proxied = true;
+    {
+        std::lock_guard<std::mutex> guard(_proxyLock);
+        _proxyInfo = info;
+        _proxied = true;
+    }
     sendProxyReply(0);
 }
 
 void ServerSession::hello(Packet& packet)
 {
-    _analyzer->parseHello(_peerVersion, packet);
+    _analyzer.load()->parseHello(_peerVersion, packet);
     const i32 protocol = _peerVersion._model;
     const i32 release = _serverFacade->release();
     const bool compatible = isCompatibleProtocol(protocol);
     const bool known = isKnownRelease(release);
     if (compatible && known) {
-        if (!_analyzer->buildVersionQuery(_outPacket)) {
+        if (!_analyzer.load()->buildVersionQuery(_outPacket)) {
             helloRefused();
             return;
         }
@@ -225,10 +248,11 @@ void ServerSession::hello(Packet& packet)
 void ServerSession::helloAccepted(bool extended, u32 release)
 {
     const ZelRemoteStatus* status = _serverFacade->helloRemoteStatus(0);
-    const bool built = extended ? _analyzer->buildHelloReplyEx(_outPacket, 1, release,
-                           _serverFacade->serverNetworkInfo(), _serverFacade->ownProductInfo(), status)
-                                : _analyzer->buildHelloReply(_outPacket, _serverFacade->serverNetworkInfo(),
-                                    _serverFacade->ownProductInfo(), status);
+    const bool built = extended
+        ? _analyzer.load()->buildHelloReplyEx(_outPacket, 1, release, _serverFacade->serverNetworkInfo(),
+            _serverFacade->ownProductInfo(), status)
+        : _analyzer.load()->buildHelloReply(
+            _outPacket, _serverFacade->serverNetworkInfo(), _serverFacade->ownProductInfo(), status);
     if (!built) {
         helloRefused();
         return;
@@ -240,7 +264,7 @@ void ServerSession::helloAccepted(bool extended, u32 release)
 void ServerSession::helloRefused()
 {
     _serverState = Closing;
-    if (!_analyzer->buildHelloReplyDefault(_outPacket)) {
+    if (!_analyzer.load()->buildHelloReplyDefault(_outPacket)) {
         close(false);
         return;
     }
@@ -250,7 +274,7 @@ void ServerSession::helloRefused()
 void ServerSession::versionReply(Packet& packet)
 {
     u32 protocol = 0;
-    _analyzer->parseU32(protocol, packet);
+    _analyzer.load()->parseU32(protocol, packet);
     const i32 release = _serverFacade->release();
     if (!isKnownRelease(release) || isMatchingPair(static_cast<i32>(protocol), release))
         helloAccepted(true, static_cast<u32>(release));
@@ -264,9 +288,9 @@ void ServerSession::login(Packet& packet, i32 type)
     if (type == kLegacyLoginType) {
         const auto* remote = dynamic_cast<const ZelProductInfo_RemoteAccessable*>(own);
         const bool hashed = remote != nullptr && remote->_remoteAccessableCaps.wantsAlternativeLogin();
-        _analyzer->parseLegacyLogin(_credentials, packet, hashed);
+        _analyzer.load()->parseLegacyLogin(_credentials, packet, hashed);
     } else {
-        _analyzer->parseLogin(_credentials, packet);
+        _analyzer.load()->parseLogin(_credentials, packet);
     }
     _serverState = CheckingLogin;
     i32 value = 0;
@@ -284,7 +308,7 @@ void ServerSession::sendLoginReply(i32 result, i32 value, i32 extra)
 {
     const u32 accepted = result == 2 || result == 3 ? 3u : 0u;
     const u32 code = (static_cast<u32>(value) * 4u) | accepted;
-    if (!_analyzer->buildLoginReply(_outPacket, code, static_cast<u32>(extra))) {
+    if (!_analyzer.load()->buildLoginReply(_outPacket, code, static_cast<u32>(extra))) {
         _serverState = Closing;
         close(false);
         return;
@@ -297,7 +321,7 @@ void ServerSession::sendProxyReply(i32 result)
 {
     _outPacket.begin(kRelayReplyType, Packet::PTYPE_NEW);
     _outPacket.writeUInt32(static_cast<u32>(result));
-    _outPacket.writeUInt32(_proxyInfo.byte17());
+    _outPacket.writeUInt32(proxyInfo().byte17());
     _outPacket.writeUInt32(0);
     _outPacket.finish(false);
     sendPacket(_outPacket, 1, 0, true);

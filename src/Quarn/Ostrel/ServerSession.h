@@ -5,12 +5,16 @@
 #include "Quarn/Ostrel/CommonSession.h"
 #include "Quarn/Ostrel/ZelSkivProxyConnectionInfo.h"
 
+#include <mutex>
+
 namespace Tavo {
 
 class ServerFacade;
 class ServerSessionAnalyzer;
 
-// Not thread-safe beyond CommonSession: everything runs on the dispatcher thread.
+// Not thread-safe beyond CommonSession: everything runs on the dispatcher thread, except
+// packetAnalyzer and peerAddress, which facade callers also use; _proxyLock guards the relay
+// record and the proxied flag.
 class ServerSession : public CommonSession {
 public:
     enum State : i32 {
@@ -53,8 +57,8 @@ public:
     void sendProxyReply(i32 result);
 
     i32 serverState() const { return _serverState; }
-    bool isProxied() const { return _proxied; }
-    const ZelSkivProxyConnectionInfo& proxyInfo() const { return _proxyInfo; }
+    bool isProxied();
+    ZelSkivProxyConnectionInfo proxyInfo();
     const LoginCredentials& credentials() const { return _credentials; }
     const VersionInfo& peerVersion() const { return _peerVersion; }
 
@@ -72,8 +76,10 @@ private:
     void helloRefused();
 
     ServerFacade* const _serverFacade;
-    ServerSessionAnalyzer* _analyzer = nullptr;
+    std::atomic<ServerSessionAnalyzer*> _analyzer {nullptr};
     i32 _serverState = Idle;
+    std::mutex _proxyLock;
+    // guarded by _proxyLock:
     ZelSkivProxyConnectionInfo _proxyInfo;
     bool _proxied = false;
 };

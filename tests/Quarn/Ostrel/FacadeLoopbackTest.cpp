@@ -312,6 +312,41 @@ TEST(FacadeLoopback, MisbehavingPeersLoseTheirConnection)
     EXPECT_TRUE(stacks.client.journal.waitFor("connected " + std::to_string(handle)));
 }
 
+TEST(FacadeLoopback, PeerQueriesRaceNoSessionEnd)
+{
+    Stacks stacks(2);
+    stacks.server.productInfo = hashedLoginProduct();
+    ASSERT_TRUE(stacks.start());
+    std::atomic<i32> current {-1};
+    std::atomic<bool> stop {false};
+    std::thread asker([&] {
+        while (!stop.load()) {
+            const i32 handle = current.load();
+            const VersionInfo version = stacks.client.peerVersionInfo(handle);
+            const auto product = stacks.client.peerProductInfo(handle);
+            const ConnectInfo info = stacks.client.sessionConnectInfo(handle);
+            const auto network = stacks.client.peerNetworkInfo(handle);
+            (void)stacks.client.sessionState(handle);
+            // A copy is whole even when the session ends meanwhile.
+            if (product != nullptr && product->modelCodes().empty())
+                ADD_FAILURE();
+            (void)version;
+            (void)info;
+            (void)network;
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        const i32 handle = stacks.client.connect(connectInfo(stacks.port()), round);
+        ASSERT_GE(handle, 0);
+        current = handle;
+        ASSERT_TRUE(stacks.client.journal.waitFor("connected " + std::to_string(handle)));
+        stacks.client.disconnect(handle, round % 2 == 0);
+        ASSERT_TRUE(stacks.client.journal.waitFor(closedEvent(handle, 1)));
+    }
+    stop = true;
+    asker.join();
+}
+
 TEST(FacadeLoopback, PortInUseFailsCleanly)
 {
     unsigned short port = 0;
