@@ -4,7 +4,11 @@
 #include "DeviceModel/LegacyModelTables.h"
 #include "ZelFoundation/ZelString.h"
 
+#include <memory>
+
 namespace Tavo {
+
+class ZelProductInfo;
 
 class VersionInfo : public ZelObject {
 public:
@@ -28,6 +32,15 @@ public:
     // The protocol number announced in the hello: fixed per exclusive OEM code, otherwise the
     // model number.
     i32 protocolNumber() const;
+
+    // The product information of an older peer, which sends only this short identity: the
+    // catalog model of the (type, model) pair, built with OEM code 0 under its product name and
+    // adjusted to the firmware version. Null for a pair no table row names.
+    std::unique_ptr<ZelProductInfo> createProductInfo() const;
+    // Clears what the older firmware lacks (alternative login, character set, the newer admin,
+    // watch, clip-copy and text-in flags) and settles admin tags 1 and 2 and a few codecs by
+    // type and version.
+    void adjustCapabilities(ZelProductInfo& product) const;
 
     // Archive keys 1 type, 2 model, 3 version, 4 OEM; an absent key keeps its field.
     void writeTo(ZelArchive& archive) const override;
