@@ -72,11 +72,13 @@ void Marlix_CallbackServerFacade::queueEvent(i32 handle, const EVENT_INFO_COMMON
     if (record == nullptr || record->kind > 2)
         return;
     const i32 site = siteOfHandle(handle);
+    bool queued = false;
     {
         ZelMutexGuard guard(&_queueMutex);
-        _queue.push(*record);
+        queued = _queue.push(*record);
     }
-    if (_owner == nullptr)
+    // A dropped record is not announced: there would be nothing to read for it.
+    if (!queued || _owner == nullptr)
         return;
     switch (record->kind) {
     case 0:

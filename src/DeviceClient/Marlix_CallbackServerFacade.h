@@ -34,7 +34,7 @@ public:
     ServerSessionAnalyzer* packetAnalyzer() override;
     const ZelProductInfo* ownProductInfo() override;
     const ServerNetworkInfo* serverNetworkInfo() override;
-    // Queues a record of kind 0-2 (a full queue drops it) and tells the owner either way.
+    // Queues a record of kind 0-2 and tells the owner; a full queue drops it without a word.
     void queueEvent(i32 handle, const EVENT_INFO_COMMON* record) override;
     // The channel of handle; -1 when none.
     i32 siteOfHandle(i32 handle);

@@ -490,7 +490,8 @@ bool Marlix_FileTransfer::sendUpgradeBlock(i32 site, u32 blockBytes, bool large)
         transferFailed(site, CodeReadFailed);
         return false;
     }
-    _port.reportTransferProgress(site, after, _upgradeTotal);
+    // Image bytes only: the header went with the start.
+    _port.reportTransferProgress(site, _upgradeOffset + static_cast<u64>(n), _upgradeTotal);
     try {
         _port.sendUpgradeBlock(handle, static_cast<u32>(_upgradeOffset), static_cast<u32>(n), last ? 1 : 0,
             n == 0 ? nullptr : block.data());

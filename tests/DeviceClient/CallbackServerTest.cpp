@@ -411,20 +411,27 @@ Bytes hello(u32 protocol)
 
 } // namespace
 
-TEST(CallbackServerFacade, FullQueueDropsButStillNotifies)
+TEST(CallbackServerFacade, FullQueueDropsWithoutNotice)
 {
     RecordingOwner owner;
     Marlix_CallbackServerFacade facade(&owner, 5, 0, 120000);
     EVENT_INFO_COMMON record {};
+    for (u32 kind : {0u, 1u, 2u}) {
+        record.kind = kind;
+        facade.queueEvent(kHandle, &record);
+    }
     record.kind = 1;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 97; ++i)
         facade.queueEvent(kHandle, &record);
     record.kind = 3;
     facade.queueEvent(kHandle, &record);
     EXPECT_EQ(facade.queuedCount(), 99u);
     const std::vector<std::string> calls = owner.calls();
-    ASSERT_EQ(calls.size(), 100u);
-    EXPECT_EQ(calls[0].substr(0, 5), "1 -1 ");
+    // 99 queued and announced (an unknown handle has site -1); the 100th and kind 3 are not.
+    ASSERT_EQ(calls.size(), 99u);
+    EXPECT_EQ(calls[0].substr(0, 5), "0 -1 ");
+    EXPECT_EQ(calls[1].substr(0, 5), "1 -1 ");
+    EXPECT_EQ(calls[2].substr(0, 5), "2 -1 ");
 }
 
 TEST(CallbackServerFacade, HelloReplyWithTheProgramIdentityFitsTheSessionQueue)

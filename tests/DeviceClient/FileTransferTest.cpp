@@ -402,7 +402,7 @@ TEST(UpgradeTransfer, BlocksOfBothSizes)
     transfer.onUpgradeState(kHandle, 2, 0);
     transfer.onUpgradeState(kHandle, 3, 0);
     EXPECT_EQ(port.take(),
-        (Lines {"progress 2 51248/102400", "1203 0 51200 0", "progress 2 102448/102400", "1203 51200 51200 1",
+        (Lines {"progress 2 51200/102400", "1203 0 51200 0", "progress 2 102400/102400", "1203 51200 51200 1",
             "done 2"}));
     EXPECT_EQ(std::string(port.payloads[0].begin(), port.payloads[0].end()), image.substr(48, 51200));
 
@@ -413,8 +413,8 @@ TEST(UpgradeTransfer, BlocksOfBothSizes)
         transfer.onUpgradeAck(kHandle, 6);
     transfer.onUpgradeAck(kHandle, 0);
     EXPECT_EQ(port.take(),
-        (Lines {"progress 2 115248/120000", "1203 0 115200 0", "progress 2 120048/120000",
-            "1203 115200 4800 0", "progress 2 120048/120000", "1203 120000 0 1", "done 2"}));
+        (Lines {"progress 2 115200/120000", "1203 0 115200 0", "progress 2 120000/120000",
+            "1203 115200 4800 0", "progress 2 120000/120000", "1203 120000 0 1", "done 2"}));
 }
 
 TEST(UpgradeTransfer, FailuresEndTheTransfer)
