@@ -311,6 +311,25 @@ void Marlix_FileTransfer::onSetupVersionCheck(i32 handle, const u8* record, u32 
     }
 }
 
+void Marlix_FileTransfer::onSetupVersionCheck(i32 handle, const LegacySetupVersionRecord& record)
+{
+    onSetupVersionCheck(handle, record.bytes.data(), LegacySetupVersionRecord::kBytes);
+}
+
+void Marlix_FileTransfer::onFileHeaderRequest(i32 handle, const LegacyFileRequestRecord& record)
+{
+    u32 values[2];
+    std::memcpy(values, record.bytes.data(), sizeof values);
+    onFileHeaderRequest(handle, values[0], values[1]);
+}
+
+void Marlix_FileTransfer::onFileBlockRequest(i32 handle, const LegacyFileRequestRecord& record)
+{
+    u32 values[2];
+    std::memcpy(values, record.bytes.data(), sizeof values);
+    onFileBlockRequest(handle, values[0], values[1]);
+}
+
 void Marlix_FileTransfer::sendHeader(i32 handle)
 {
     u8 header[Marlix_FileSendManager::kHeaderBytes] = {};

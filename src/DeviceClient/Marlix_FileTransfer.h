@@ -5,6 +5,8 @@
 // transfer stays inert until the program starts it for a session; the device's packets of other
 // sessions, or of a transfer nobody started, change nothing.
 #include "DeviceClient/FileTransferPort.h"
+#include "DeviceClient/LegacyFileRequestRecord.h"
+#include "DeviceClient/LegacySetupVersionRecord.h"
 #include "DeviceClient/Marlix_FileSendManager.h"
 
 #include <filesystem>
@@ -68,8 +70,11 @@ public:
     void onUpgradeState(i32 handle, u32 state, u32 value);
     void onUpgradeAck(i32 handle, u32 code);
     void onSetupVersionCheck(i32 handle, const u8* record, u32 length);
+    void onSetupVersionCheck(i32 handle, const LegacySetupVersionRecord& record);
     void onFileHeaderRequest(i32 handle, u32 first, u32 second);
+    void onFileHeaderRequest(i32 handle, const LegacyFileRequestRecord& record);
     void onFileBlockRequest(i32 handle, u32 first, u32 second);
+    void onFileBlockRequest(i32 handle, const LegacyFileRequestRecord& record);
     void onFileBlockAck(i32 handle);
     void onFileDone(i32 handle);
     void onTransferComplete(i32 handle);

@@ -305,13 +305,19 @@ TEST(SetupTransfer, DeviceRefusalsAndSendFailures)
     SetupFixture f;
     f.root.write("SETUP_A/a.bin", "abc");
     ASSERT_TRUE(f.start());
-    f.transfer.onFileHeaderRequest(kHandle, 0, 0);
-    f.transfer.onFileBlockRequest(kHandle, 0, 0);
+    // The records as the analyzer hands them over: a first value of 0 refuses.
+    LegacyFileRequestRecord refused;
+    refused.bytes[4] = 1;
+    f.transfer.onFileHeaderRequest(kHandle, refused);
+    f.transfer.onFileBlockRequest(kHandle, refused);
     EXPECT_EQ(f.port.take(), (Lines {"result 2 30", "result 2 34"}));
     f.port.failSends = true;
-    const Bytes record = versionRecord(100, "1.0.0");
-    f.transfer.onSetupVersionCheck(kHandle, record.data(), 60);
-    f.transfer.onFileHeaderRequest(kHandle, 1, 0);
+    LegacySetupVersionRecord record;
+    std::memcpy(record.bytes.data(), versionRecord(100, "1.0.0").data(), 60);
+    f.transfer.onSetupVersionCheck(kHandle, record);
+    LegacyFileRequestRecord wanted;
+    wanted.bytes[0] = 1;
+    f.transfer.onFileHeaderRequest(kHandle, wanted);
     EXPECT_EQ(f.port.take(), (Lines {"result 2 12", "result 2 12"}));
 }
 
