@@ -7,6 +7,7 @@
 #include "DeviceClient/MalformedPacketException.h"
 #include "DeviceClient/ServerPacketAnalyzer.h"
 #include "DeviceModel/ZelProductInfo_Orvath_Client.h"
+#include "DeviceModel/ZelUPnPPortInquiry.h"
 #include "Quarn/Ostrel/LoginCredentials.h"
 #include "Quarn/Ostrel/ServerFacade.h"
 #include "Quarn/Ostrel/ServerNetworkInfo.h"
@@ -87,6 +88,10 @@ public:
         add("264 " + hexOf(r, 3) + " " + hexOf(r + 145, 3));
     }
     void onReceive26(i32, u8 v) override { add("26 " + std::to_string(v)); }
+    void onUPnPPortInquiry(i32, u8 v, const std::vector<ZelUPnPPortInquiry>& list) override
+    {
+        add("320 " + std::to_string(v) + " " + std::to_string(list.size()));
+    }
 
 private:
     void add(const std::string& line) { calls.push_back(line); }
@@ -386,4 +391,80 @@ TEST(ServerPacketAnalyzerDecode, FileBlockWhoseLengthItemLiesIsRefused)
     RecordingServerFacade facade;
     EXPECT_ANY_THROW(a.analyze(kHandle, *packet, facade));
     EXPECT_TRUE(facade.calls.empty());
+}
+
+namespace {
+
+std::unique_ptr<Packet> archivePacket(u16 type, const std::function<void(ZelArchive&)>& write)
+{
+    auto packet = std::make_unique<Packet>();
+    packet->begin(type, Packet::PTYPE_NEW);
+    ZelArchive archive;
+    archive.attach(*packet, true);
+    write(archive);
+    packet->finish(false);
+    return packet;
+}
+
+} // namespace
+
+TEST(ServerPacketAnalyzerDecode, ArchivedRequests)
+{
+    ServerPacketAnalyzer a(kCallbackIdentity);
+    const std::vector<ZelUPnPPortInquiry> two(2);
+    const struct {
+        const char* name;
+        std::unique_ptr<Packet> packet;
+        std::string call;
+    } cases[] = {
+        {"26", archivePacket(26, [](ZelArchive& ar) { ar.writeUInt8(1, 7); }), "26 7"},
+        {"320 without list", archivePacket(320, [](ZelArchive& ar) { ar.writeUInt8(1, 1); }), "320 1 0"},
+        {"320 with list",
+            archivePacket(320,
+                [&](ZelArchive& ar) {
+                    ar.writeUInt8(1, 2);
+                    ar.writeObjects(2, two.begin(), two.end());
+                }),
+            "320 2 2"},
+    };
+    for (const auto& c : cases) {
+        RecordingServerFacade facade;
+        ASSERT_TRUE(a.analyze(kHandle, *c.packet, facade)) << c.name;
+        EXPECT_EQ(facade.calls, std::vector<std::string> {c.call}) << c.name;
+    }
+}
+
+TEST(ServerPacketAnalyzerBuild, FileListAndDeleteResultWriteOptionalItemsOnlyWhenGiven)
+{
+    ServerPacketAnalyzer a(kCallbackIdentity);
+    const u8 data[] = {5, 6};
+    struct Case {
+        const char* name;
+        bool list;
+        u32 length;
+    };
+    for (const Case& c : {Case {"empty", false, 0}, Case {"full", true, 2}}) {
+        Packet p;
+        std::vector<ZelString> names;
+        if (c.list)
+            names = {u"x", u"y"};
+        ASSERT_TRUE(a.buildResponseFileList(p, u"dir", names, c.length, data));
+        EXPECT_EQ(packetBytes(p).at(2), 0x25) << c.name;
+        p.seek(8);
+        ZelArchive archive;
+        archive.attach(p, false);
+        EXPECT_EQ(archive.hasItem(2), c.list) << c.name;
+        EXPECT_EQ(archive.hasItem(4), c.length != 0) << c.name;
+
+        Packet q;
+        ASSERT_TRUE(a.buildResponseDeleteFileResult(q, u"f", 1, c.length, data));
+        EXPECT_EQ(packetBytes(q).at(2), 0x2B) << c.name;
+        q.seek(8);
+        ZelArchive result;
+        result.attach(q, false);
+        i32 code = 0;
+        EXPECT_TRUE(result.readInt32(2, code));
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(result.hasItem(4), c.length != 0) << c.name;
+    }
 }
