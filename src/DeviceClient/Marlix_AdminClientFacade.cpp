@@ -90,6 +90,8 @@ Marlix_AdminClientFacade::Marlix_AdminClientFacade(Marlix_AdminClient* owner, i3
     , _owner(owner)
     , _maxSessions(maxSessions)
     , _repositoryManager(maxSessions, assemblyCap)
+    , _systemLogOwner(static_cast<std::size_t>(maxSessions), ChannelHandleMap::INVALID_HANDLE)
+    , _eventLogOwner(static_cast<std::size_t>(maxSessions), ChannelHandleMap::INVALID_HANDLE)
 {
 }
 
@@ -124,14 +126,13 @@ void Marlix_AdminClientFacade::close()
 
 std::optional<i32> Marlix_AdminClientFacade::handleOfSite(i32 site)
 {
+    if (site < 0)
+        return std::nullopt;
     i32 handle = ChannelHandleMap::INVALID_HANDLE;
-    if (site >= 0) {
-        ZelMutexGuard guard(&mutex());
-        handle = _handleMap.handle(site);
-    }
     i32 channel = ChannelHandleMap::INVALID_HANDLE;
     {
         ZelMutexGuard guard(&mutex());
+        handle = _handleMap.handle(site);
         channel = _handleMap.channel(handle);
     }
     if (channel < 0 || channel >= _maxSessions)
@@ -330,24 +331,27 @@ bool Marlix_AdminClientFacade::requestEventLog(i32 site, std::time_t from, std::
 
 // Readers and queries.
 
+// Called once per record: the reply's owner handle stands for the lookup of the repository by key.
 bool Marlix_AdminClientFacade::getSystemLogRecord(i32 site, u32 index, SystemLogRecord& record)
 {
     const std::optional<i32> handle = handleOfSite(site);
-    Marlix_AdminClientRepository* repository = handle ? findRepository(*handle) : nullptr;
-    if (repository == nullptr)
+    if (!handle)
         return false;
     ZelMutexGuard guard(&_systemLogMutex);
-    return repository->systemLogRecord(index, record);
+    Marlix_AdminClientRepository* repository = _repositoryManager.at(site);
+    return repository != nullptr && _systemLogOwner[static_cast<std::size_t>(site)] == *handle
+        && repository->systemLogRecord(index, record);
 }
 
 bool Marlix_AdminClientFacade::getEventLogRecord(i32 site, u32 index, EventLogRecord& record)
 {
     const std::optional<i32> handle = handleOfSite(site);
-    Marlix_AdminClientRepository* repository = handle ? findRepository(*handle) : nullptr;
-    if (repository == nullptr)
+    if (!handle)
         return false;
     ZelMutexGuard guard(&_eventLogMutex);
-    return repository->eventLogRecord(index, record);
+    Marlix_AdminClientRepository* repository = _repositoryManager.at(site);
+    return repository != nullptr && _eventLogOwner[static_cast<std::size_t>(site)] == *handle
+        && repository->eventLogRecord(index, record);
 }
 
 std::shared_ptr<const ZelRemoteStatus> Marlix_AdminClientFacade::remoteStatus(i32 site)
@@ -742,8 +746,14 @@ void Marlix_AdminClientFacade::onReceive127(i32 handle)
 
 void Marlix_AdminClientFacade::onReceiveSystemLog(i32 handle, const u8* data, u32 length)
 {
-    Marlix_AdminClientRepository* repository = findRepository(handle);
-    if (repository == nullptr)
+    Marlix_AdminClientRepository* repository = nullptr;
+    i32 index = -1;
+    {
+        ZelMutexGuard guard(&_connectionMutex);
+        repository = _repositoryManager.find(handle);
+        index = _repositoryManager.indexOf(handle);
+    }
+    if (repository == nullptr || index < 0)
         return;
     const VersionInfo version = peerVersionOf(*repository);
     const i32 kind = logFormatKind(version._type, version._model);
@@ -753,6 +763,7 @@ void Marlix_AdminClientFacade::onReceiveSystemLog(i32 handle, const u8* data, u3
     {
         ZelMutexGuard guard(&_systemLogMutex);
         header = repository->storeSystemLog(bytesOf(data, length), kind);
+        _systemLogOwner[static_cast<std::size_t>(index)] = handle;
     }
     if (const i32 site = siteOf(handle); site >= 0)
         _owner->onSystemLogs(site, header.first, header.count);
@@ -760,8 +771,14 @@ void Marlix_AdminClientFacade::onReceiveSystemLog(i32 handle, const u8* data, u3
 
 void Marlix_AdminClientFacade::onReceiveEventLog(i32 handle, const u8* data, u32 length)
 {
-    Marlix_AdminClientRepository* repository = findRepository(handle);
-    if (repository == nullptr)
+    Marlix_AdminClientRepository* repository = nullptr;
+    i32 index = -1;
+    {
+        ZelMutexGuard guard(&_connectionMutex);
+        repository = _repositoryManager.find(handle);
+        index = _repositoryManager.indexOf(handle);
+    }
+    if (repository == nullptr || index < 0)
         return;
     const VersionInfo version = peerVersionOf(*repository);
     const i32 kind = logFormatKind(version._type, version._model);
@@ -771,6 +788,7 @@ void Marlix_AdminClientFacade::onReceiveEventLog(i32 handle, const u8* data, u32
     {
         ZelMutexGuard guard(&_eventLogMutex);
         header = repository->storeEventLog(bytesOf(data, length), kind);
+        _eventLogOwner[static_cast<std::size_t>(index)] = handle;
     }
     if (const i32 site = siteOf(handle); site >= 0)
         _owner->onEventLogs(site, header.first, header.count);

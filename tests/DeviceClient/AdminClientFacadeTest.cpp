@@ -43,6 +43,14 @@ public:
         _handleMap.add(channel, handle);
         repositoryManager().setKey(handle, channel);
     }
+    // A new session takes the channel.
+    void rebind(i32 channel, i32 handle)
+    {
+        ZelMutexGuard guard(&mutex());
+        _handleMap.remove(channel);
+        _handleMap.add(channel, handle);
+        repositoryManager().setKey(handle, channel);
+    }
 };
 
 class BoundClient : public Marlix_AdminClient {
@@ -408,6 +416,12 @@ TEST_F(AdminSlotTest, StoredRepliesAreReadBackThroughTheSite)
     EXPECT_EQ(e.time, 0x03253CD8u);
     EXPECT_EQ(e.eventType, 5);
     EXPECT_EQ(std::string(e.text), "motion");
+
+    // The next session on the channel does not read the last one's records.
+    facade().rebind(kSite, kHandle + 7);
+    EXPECT_FALSE(client.getSystemLogRecord(kSite, 0, s));
+    EXPECT_FALSE(client.getEventLogRecord(kSite, 0, e));
+    facade().rebind(kSite, kHandle);
 
     // A count beyond the records present ends the session: the slot throws to its caller.
     const Bytes overcount = cat({le32(0), le32(3), Bytes(40, 0)});
