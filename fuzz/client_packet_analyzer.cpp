@@ -88,8 +88,8 @@ using namespace Tavo;
 
 namespace {
 
-const u16 kTypes[] = {28, 129, 134, 253, 255, 257, 265, 293, 295, 296, 297, 299, 311, 313, 319, 321, 1204, 21, 22,
-    111, 112, 120, 5200, 24, 2201, 116};
+const u16 kTypes[] = {28, 129, 134, 253, 255, 257, 265, 293, 295, 296, 297, 299, 311, 313, 319, 321, 1204, 21,
+    22, 111, 112, 120, 5200, 24, 2201, 116};
 
 volatile u32 sink = 0;
 
@@ -111,17 +111,25 @@ public:
     ~TouchingFacade() override { close(); }
     void onSessionConnected(i32, i32) override { }
     void onSessionClosed(i32, i32, i32) override { }
-    void onResponseFileList(i32, const ZelString&, const std::vector<ZelString>&, u32 length, const u8* bytes) override
+    void onResponseFileList(
+        i32, const ZelString&, const std::vector<ZelString>&, u32 length, const u8* bytes) override
     {
         touch(bytes, length);
     }
-    void onReceiveFile(i32, const ZelString&, u32 length, const u8* bytes, bool, u32 length2, const u8* bytes2) override
+    void onReceiveFile(
+        i32, const ZelString&, u32 length, const u8* bytes, bool, u32 length2, const u8* bytes2) override
     {
         touch(bytes, length);
         touch(bytes2, length2);
     }
-    void onFileError(i32, const ZelString&, i32, u32 length, const u8* bytes) override { touch(bytes, length); }
-    void onReceiveFileAck(i32, const ZelString&, i32, u32 length, const u8* bytes) override { touch(bytes, length); }
+    void onFileError(i32, const ZelString&, i32, u32 length, const u8* bytes) override
+    {
+        touch(bytes, length);
+    }
+    void onReceiveFileAck(i32, const ZelString&, i32, u32 length, const u8* bytes) override
+    {
+        touch(bytes, length);
+    }
     void onResponseDeleteFileResult(i32, const ZelString&, i32, u32 length, const u8* bytes) override
     {
         touch(bytes, length);

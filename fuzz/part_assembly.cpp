@@ -1,6 +1,7 @@
 // Arbitrary sequences of replies stored in one session's repository: resets, parts of each
 // multi-part assembly, log replies of any log-format kind, record reads, 137 replies, setup
-// records and log info. Each step is an opcode byte, a length byte pair and that many bytes.
+// records and log info. Each step (64 at most) is an opcode byte, a length byte pair and that
+// many bytes.
 // Assemblies have a small cap here; past it a reply must be refused, never stored. Any input must
 // end without a crash, a hang or a large allocation (a single allocation above kAllocationLimit
 // aborts), and a record may be read only inside the last reply.
@@ -16,8 +17,9 @@
 
 namespace {
 
-// A reset takes a 1 MiB area; a few steps of growth past the cap are all that may follow.
-constexpr std::size_t kAllocationLimit = 8u << 20;
+// A reset takes a 1 MiB area and the cap keeps growth to a step past it; the fuzzer's own tables
+// take about 20 MiB in one piece.
+constexpr std::size_t kAllocationLimit = 64u << 20;
 constexpr std::uint64_t kCap = 64u << 10;
 
 void* allocate(std::size_t size)
@@ -110,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t systemLength = 0;
     std::uint64_t eventLength = 0;
     std::size_t at = 0;
-    while (at + 3 <= size) {
+    // Every reset zeroes a 1 MiB area: a bounded number of steps keeps the runs quick.
+    for (int step = 0; step < 64 && at + 3 <= size; ++step) {
         const std::uint8_t op = data[at];
         std::size_t length = data[at + 1] | (data[at + 2] << 8);
         at += 3;
@@ -146,10 +149,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 // The kind is one more chosen byte: -1 and the kinds 0 to 23 all occur.
                 const i32 kind = static_cast<i32>(op / 14) % 25 - 1;
                 const bool system = op % 14 == 7;
-                const LogReplyHeader header = system ? repository.storeSystemLog(bytes, kind)
-                                                     : repository.storeEventLog(bytes, kind);
+                const LogReplyHeader header
+                    = system ? repository.storeSystemLog(bytes, kind) : repository.storeEventLog(bytes, kind);
                 (system ? systemLength : eventLength) = bytes.size();
-                check(header.count <= storedLogRecords(bytes.size(), system ? LogReply::System : LogReply::Event),
+                check(header.count
+                        <= storedLogRecords(bytes.size(), system ? LogReply::System : LogReply::Event),
                     "count past the records present");
                 break;
             }
@@ -159,7 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (op % 14 == 9) {
                     SystemLogRecord record;
                     const bool read = repository.systemLogRecord(index, record);
-                    check(read == (index < storedLogRecords(systemLength, LogReply::System)), "system record");
+                    check(
+                        read == (index < storedLogRecords(systemLength, LogReply::System)), "system record");
                 } else {
                     EventLogRecord record;
                     const bool read = repository.eventLogRecord(index, record);

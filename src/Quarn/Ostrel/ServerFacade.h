@@ -98,7 +98,7 @@ public:
 protected:
     // One session per channel, once.
     void createSessions();
-    // Nothing in the system sets these; tests and special servers do.
+    // Nothing in the system sets these; tests and derived servers do.
     void setRelease(i32 release) { _release = release; }
     void setLoginReplyValue(i32 value) { _loginReplyValue = value; }
 

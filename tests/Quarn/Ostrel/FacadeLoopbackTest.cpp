@@ -249,13 +249,27 @@ TEST(FacadeLoopback, SeventeenthConnectOfSixteenChannelsIsRefused)
     // A channel whose session ended serves the next connect.
     client.disconnect(handles[3], false);
     ASSERT_TRUE(client.journal.waitFor(closedEvent(handles[3], 1)));
-    // The hook runs before the channel is freed.
-    ASSERT_TRUE(
-        Tavo::test::waitUntil([&] { return client.connectionCount() == 15; }, std::chrono::seconds(10)));
-    const i32 again = client.connect(connectInfo(port), 17);
+    // The hook runs before the channel is freed, and the dispatcher frees its socket and context
+    // a moment after the facade's channel: until then a connect answers -1.
+    i32 again = -1;
+    ASSERT_TRUE(Tavo::test::waitUntil(
+        [&] { return (again = client.connect(connectInfo(port), 17)) >= 0; }, std::chrono::seconds(10)));
     EXPECT_GE(again, 1000);
     EXPECT_EQ(std::count(handles.begin(), handles.end(), again), 0);
     EXPECT_EQ(client.connectOnChannel(connectInfo(port), 3, 0), -1);
+}
+
+TEST(FacadeLoopback, NoFreeClientChannelWithdrawsTheHandle)
+{
+    unsigned short port = 0;
+    ScopedFd silent = Tavo::test::listenOnLoopback(port);
+    SelectDispatcher dispatcher(1, 0, ZelString(u"test client"), 0x10000, 1024);
+    LoopbackClient client(dispatcher, 2);
+    ASSERT_TRUE(client.open());
+    EXPECT_GE(client.connect(connectInfo(port), 0), 1000);
+    EXPECT_EQ(client.connect(connectInfo(port), 0), -1);
+    EXPECT_EQ(client.connectionCount(), 1);
+    EXPECT_EQ(client.findFreeChannel(), 1);
 }
 
 TEST(FacadeLoopback, TwoChannelServerClosesTheThirdPeer)

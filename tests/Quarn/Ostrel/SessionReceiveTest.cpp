@@ -3,6 +3,8 @@
 #include "support/ByteVectors.h"
 #include "support/OstrelUnitFacades.h"
 
+#include "DeviceModel/Catalog/ProductInfoFactory.h"
+#include "DeviceModel/ZelProductInfo_RemoteAccessable.h"
 #include "Quarn/Ostrel/DisconnectReason.h"
 
 #include <gtest/gtest.h>
@@ -365,6 +367,27 @@ TEST(ServerSession, LoginsAndTheirReplies)
             EXPECT_EQ(facade.analyzer.analyzed, (std::vector<i32> {128, 133})) << c.what;
         }
     }
+}
+
+TEST(ServerSession, LegacyLoginIsHashedWhenTheServerAsksForTheDigest)
+{
+    UnitServerFacade facade;
+    for (const CatalogRow& row : catalogRows()) {
+        auto product = row.create(0, ZelString(u"N"));
+        if (auto* remote = dynamic_cast<ZelProductInfo_RemoteAccessable*>(product.get())) {
+            remote->_remoteAccessableCaps._tag1 = true;
+            facade.productInfo = std::move(product);
+            break;
+        }
+    }
+    ASSERT_NE(facade.productInfo, nullptr);
+    facade.accept();
+    facade.context->feed(helloFor(1234));
+    facade.context->completeSends();
+    facade.context->feed(cat(
+        {hex("28 36 00 00 1A 00 00 00"), text("admin"), Bytes(11, 0), hex("61 B1 01 ED 3C 8B DA 29 78 C7")}));
+    EXPECT_EQ(facade.logins,
+        std::vector<std::string> {"admin:BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"});
 }
 
 TEST(ServerSession, UnexpectedPacketsBeforeTheLogin)
