@@ -1,6 +1,7 @@
 #include "DeviceClient/Marlix_AdminClientFacade.h"
 
 #include "DeviceClient/AdminClientPacketAnalyzer.h"
+#include "DeviceClient/LegacyEventLogAck.h"
 #include "DeviceClient/LegacyStatusConversion.h"
 #include "DeviceClient/LogFormat.h"
 #include "DeviceClient/MalformedPacketException.h"
@@ -698,12 +699,11 @@ void Marlix_AdminClientFacade::onReceiveEventLogPart(i32 handle, const u8* data,
     const i32 site = siteOf(handle);
     if (result.complete && site >= 0)
         _owner->onEventLogComplete(site, static_cast<u32>(result.total));
-    if (result.complete && peerVersionOf(*repository)._type == 1)
-        sendOnHandle(handle, u"Marlix_AdminClientFacade::onReceiveEventLogPart",
-            [](AdminClientPacketAnalyzer& a, Packet& p) { return a.buildEventLogDoneAck(p); });
-    else
-        sendOnHandle(handle, u"Marlix_AdminClientFacade::onReceiveEventLogPart",
-            [](AdminClientPacketAnalyzer& a, Packet& p) { return a.buildEventLogPartAck(p); });
+    const i32 type = peerVersionOf(*repository)._type;
+    const bool last = result.complete;
+    sendOnHandle(handle, u"Marlix_AdminClientFacade::onReceiveEventLogPart",
+        [type, last](
+            AdminClientPacketAnalyzer& a, Packet& p) { return buildLegacyEventLogAck(a, p, type, last); });
 }
 
 void Marlix_AdminClientFacade::onReceive136(i32 handle, const u32* value, u32 extra)
