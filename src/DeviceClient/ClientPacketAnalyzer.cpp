@@ -1,6 +1,6 @@
 #include "DeviceClient/ClientPacketAnalyzer.h"
 
-#include "DeviceClient/MalformedPacketException.h"
+#include "DeviceClient/FilePacketCodec.h"
 #include "DeviceClient/PayloadReader.h"
 #include "DeviceClient/ScramblePassword.h"
 #include "DeviceConfig/ConfigurationModifyResult.h"
@@ -45,57 +45,6 @@ bool writeArchiveObject(Packet& packet, u32 type, const ZelObject* object)
     return true;
 }
 
-// The name, length and data items of the file-request packets.
-bool writeFileRequest(Packet& packet, u32 type, const ZelString& name, u32 length, const u8* bytes)
-{
-    if (length != 0 && bytes == nullptr)
-        return false;
-    packet.begin(type, Packet::PTYPE_NEW);
-    ZelArchive archive;
-    archive.attach(packet, true);
-    archive.writeObject(1, name);
-    archive.writeUInt32(2, length);
-    if (length != 0)
-        archive.writeBinary(3, bytes, length);
-    packet.finish(false);
-    return true;
-}
-
-// The name, code, length and data items of the file answers.
-bool writeFileResult(Packet& packet, u32 type, const ZelString& name, i32 code, u32 length, const u8* bytes)
-{
-    if (length != 0 && bytes == nullptr)
-        return false;
-    packet.begin(type, Packet::PTYPE_NEW);
-    ZelArchive archive;
-    archive.attach(packet, true);
-    archive.writeObject(1, name);
-    archive.writeInt32(2, code);
-    archive.writeUInt32(3, length);
-    if (length != 0)
-        archive.writeBinary(4, bytes, length);
-    packet.finish(false);
-    return true;
-}
-
-// The BINARY item under key when length is not 0. The archive has already placed the item's
-// bytes inside the payload, so the block is never larger than what arrived.
-std::vector<u8> readBlock(ZelArchive& archive, u8 key, u32 length)
-{
-    if (length == 0)
-        return {};
-    if (archive.readDataSize(key) != length)
-        throw MalformedPacketException(u"ClientPacketAnalyzer::readBlock");
-    std::vector<u8> block(length);
-    archive.readBinary(key, block.data(), length);
-    return block;
-}
-
-const u8* dataOf(const std::vector<u8>& block)
-{
-    return block.empty() ? nullptr : block.data();
-}
-
 template <class T> std::vector<T> readObjectList(ZelArchive& archive, u8 key)
 {
     std::vector<T> list;
@@ -104,23 +53,6 @@ template <class T> std::vector<T> readObjectList(ZelArchive& archive, u8 key)
     list.resize(readBoundedObjectCount(archive, key));
     archive.readObjects(key, list.data(), 0, 0);
     return list;
-}
-
-struct FileResult {
-    ZelString name;
-    i32 code = 0;
-    u32 length = 0;
-    std::vector<u8> data;
-};
-
-FileResult readFileResult(ZelArchive& archive)
-{
-    FileResult r;
-    archive.readObject(1, r.name);
-    archive.readInt32(2, r.code);
-    archive.readUInt32(3, r.length);
-    r.data = readBlock(archive, 4, r.length);
-    return r;
 }
 
 } // namespace
@@ -186,38 +118,29 @@ bool ClientPacketAnalyzer::analyzeClientPacket(
         const std::vector<ZelString> list = readObjectList<ZelString>(archive, 2);
         u32 length = 0;
         archive.readUInt32(3, length);
-        const std::vector<u8> data = readBlock(archive, 4, length);
-        facade.onResponseFileList(handle, name, list, length, dataOf(data));
+        const std::vector<u8> data = FilePacketCodec::readBlock(archive, 4, length);
+        facade.onResponseFileList(handle, name, list, length, FilePacketCodec::dataOf(data));
         return true;
     }
     case 295: {
-        ZelArchive& archive = reader.archive();
-        ZelString name;
-        u32 length = 0;
-        bool flag = false;
-        u32 length2 = 0;
-        archive.readObject(1, name);
-        archive.readUInt32(2, length);
-        const std::vector<u8> data = readBlock(archive, 3, length);
-        archive.readBool(4, flag);
-        archive.readUInt32(5, length2);
-        const std::vector<u8> data2 = readBlock(archive, 6, length2);
-        facade.onReceiveFile(handle, name, length, dataOf(data), flag, length2, dataOf(data2));
+        const FilePacketCodec::FileBlock f = FilePacketCodec::readFile(reader.archive());
+        facade.onReceiveFile(handle, f.name, f.length, FilePacketCodec::dataOf(f.data), f.flag, f.length2,
+            FilePacketCodec::dataOf(f.data2));
         return true;
     }
     case 296: {
-        const FileResult r = readFileResult(reader.archive());
-        facade.onFileError(handle, r.name, r.code, r.length, dataOf(r.data));
+        const FilePacketCodec::FileResult r = FilePacketCodec::readResult(reader.archive());
+        facade.onFileError(handle, r.name, r.code, r.length, FilePacketCodec::dataOf(r.data));
         return true;
     }
     case 297: {
-        const FileResult r = readFileResult(reader.archive());
-        facade.onReceiveFileAck(handle, r.name, r.code, r.length, dataOf(r.data));
+        const FilePacketCodec::FileResult r = FilePacketCodec::readResult(reader.archive());
+        facade.onReceiveFileAck(handle, r.name, r.code, r.length, FilePacketCodec::dataOf(r.data));
         return true;
     }
     case 299: {
-        const FileResult r = readFileResult(reader.archive());
-        facade.onResponseDeleteFileResult(handle, r.name, r.code, r.length, dataOf(r.data));
+        const FilePacketCodec::FileResult r = FilePacketCodec::readResult(reader.archive());
+        facade.onResponseDeleteFileResult(handle, r.name, r.code, r.length, FilePacketCodec::dataOf(r.data));
         return true;
     }
     case 311: {
@@ -380,51 +303,37 @@ bool ClientPacketAnalyzer::buildUpgradeBlock(Packet& packet, u32 offset, u32 len
 bool ClientPacketAnalyzer::buildRequestFileList(
     Packet& packet, const ZelString& name, u32 length, const u8* bytes)
 {
-    return writeFileRequest(packet, 292, name, length, bytes);
+    return FilePacketCodec::buildRequest(packet, 292, name, length, bytes);
 }
 
 bool ClientPacketAnalyzer::buildRequestFile(
     Packet& packet, const ZelString& name, u32 length, const u8* bytes)
 {
-    return writeFileRequest(packet, 294, name, length, bytes);
+    return FilePacketCodec::buildRequest(packet, 294, name, length, bytes);
 }
 
 bool ClientPacketAnalyzer::buildFile(Packet& packet, const ZelString& name, u32 length, const u8* bytes,
     bool flag, u32 length2, const u8* bytes2)
 {
-    if ((length != 0 && bytes == nullptr) || (length2 != 0 && bytes2 == nullptr))
-        return false;
-    packet.begin(295, Packet::PTYPE_NEW);
-    ZelArchive archive;
-    archive.attach(packet, true);
-    archive.writeObject(1, name);
-    archive.writeUInt32(2, length);
-    // Item 3 is there even for an empty block.
-    archive.writeBinary(3, bytes, length);
-    archive.writeBool(4, flag);
-    archive.writeUInt32(5, length2);
-    if (length2 != 0)
-        archive.writeBinary(6, bytes2, length2);
-    packet.finish(false);
-    return true;
+    return FilePacketCodec::buildFile(packet, name, length, bytes, flag, length2, bytes2);
 }
 
 bool ClientPacketAnalyzer::buildFileError(
     Packet& packet, const ZelString& name, i32 code, u32 length, const u8* bytes)
 {
-    return writeFileResult(packet, 296, name, code, length, bytes);
+    return FilePacketCodec::buildResult(packet, 296, name, code, length, bytes);
 }
 
 bool ClientPacketAnalyzer::buildReceiveFileAck(
     Packet& packet, const ZelString& name, i32 code, u32 length, const u8* bytes)
 {
-    return writeFileResult(packet, 297, name, code, length, bytes);
+    return FilePacketCodec::buildResult(packet, 297, name, code, length, bytes);
 }
 
 bool ClientPacketAnalyzer::buildRequestDeleteFile(
     Packet& packet, const ZelString& name, u32 length, const u8* bytes)
 {
-    return writeFileRequest(packet, 298, name, length, bytes);
+    return FilePacketCodec::buildRequest(packet, 298, name, length, bytes);
 }
 
 bool ClientPacketAnalyzer::buildPacket252(Packet& packet, u32 value)

@@ -139,7 +139,9 @@ void fillList32(ZelRemoteStatus_VideoServer& status, u8 key, const u8* p, u32 lo
         status.setEntry(key, i, mapped(p[i < 16 ? low + i : high + i - 16]));
 }
 
-// The 200000 to 204000 families: 0 and 1 of these ranges arrive inverted.
+// The 200000 to 204000 families: 0 and 1 of these ranges arrive inverted. The ranges are the
+// recorders' own: they leave motion and alarm-out of channels 16-31 (140-155, 232-247) as they are
+// and take in 172-187 and 248-263, which no field of the layout reads.
 void invertFamilyBytes(u8* p)
 {
     static constexpr u32 ranges[][2]

@@ -1,8 +1,10 @@
 #include "DeviceClient/Marlix_AdminClientFacade.h"
 
 #include "DeviceClient/AdminClientPacketAnalyzer.h"
+#include "DeviceClient/LegacyEventLogAck.h"
 #include "DeviceClient/LegacyStatusConversion.h"
 #include "DeviceClient/LogFormat.h"
+#include "DeviceClient/MalformedPacketException.h"
 #include "DeviceClient/Marlix_AdminClient.h"
 #include "DeviceClient/RemoteSiteInfo.h"
 #include "DeviceModel/ZelProductInfo_VideoServer.h"
@@ -53,6 +55,33 @@ std::span<const u8> bytesOf(const u8* data, u32 length)
     return data == nullptr ? std::span<const u8>() : std::span<const u8>(data, length);
 }
 
+u32 u32At(std::span<const u8> bytes, std::size_t at)
+{
+    return static_cast<u32>(bytes[at]) | (static_cast<u32>(bytes[at + 1]) << 8)
+        | (static_cast<u32>(bytes[at + 2]) << 16) | (static_cast<u32>(bytes[at + 3]) << 24);
+}
+
+// A log page that announces more records than it carries comes from a device that cannot be
+// trusted with the rest of the fetch: the session ends. (A header too short to read is refused
+// when the page is stored.)
+void requireAnnouncedRecords(std::span<const u8> payload, i32 kind, LogReply reply, const char16_t* operation)
+{
+    u64 announced = 0;
+    if (usesOneValueHeader(kind, reply)) {
+        if (payload.size() < 4)
+            return;
+        announced = u32At(payload, 0);
+        if (announced >= 100000)
+            announced /= 10;
+    } else {
+        if (payload.size() < 8)
+            return;
+        announced = u32At(payload, 4);
+    }
+    if (announced > storedLogRecords(payload.size(), reply))
+        throw MalformedPacketException(operation);
+}
+
 } // namespace
 
 Marlix_AdminClientFacade::Marlix_AdminClientFacade(Marlix_AdminClient* owner, i32 maxSessions,
@@ -62,6 +91,8 @@ Marlix_AdminClientFacade::Marlix_AdminClientFacade(Marlix_AdminClient* owner, i3
     , _owner(owner)
     , _maxSessions(maxSessions)
     , _repositoryManager(maxSessions, assemblyCap)
+    , _systemLogOwner(static_cast<std::size_t>(maxSessions), ChannelHandleMap::INVALID_HANDLE)
+    , _eventLogOwner(static_cast<std::size_t>(maxSessions), ChannelHandleMap::INVALID_HANDLE)
 {
 }
 
@@ -96,14 +127,13 @@ void Marlix_AdminClientFacade::close()
 
 std::optional<i32> Marlix_AdminClientFacade::handleOfSite(i32 site)
 {
+    if (site < 0)
+        return std::nullopt;
     i32 handle = ChannelHandleMap::INVALID_HANDLE;
-    if (site >= 0) {
-        ZelMutexGuard guard(&mutex());
-        handle = _handleMap.handle(site);
-    }
     i32 channel = ChannelHandleMap::INVALID_HANDLE;
     {
         ZelMutexGuard guard(&mutex());
+        handle = _handleMap.handle(site);
         channel = _handleMap.channel(handle);
     }
     if (channel < 0 || channel >= _maxSessions)
@@ -302,24 +332,27 @@ bool Marlix_AdminClientFacade::requestEventLog(i32 site, std::time_t from, std::
 
 // Readers and queries.
 
+// Called once per record: the reply's owner handle stands for the lookup of the repository by key.
 bool Marlix_AdminClientFacade::getSystemLogRecord(i32 site, u32 index, SystemLogRecord& record)
 {
     const std::optional<i32> handle = handleOfSite(site);
-    Marlix_AdminClientRepository* repository = handle ? findRepository(*handle) : nullptr;
-    if (repository == nullptr)
+    if (!handle)
         return false;
     ZelMutexGuard guard(&_systemLogMutex);
-    return repository->systemLogRecord(index, record);
+    Marlix_AdminClientRepository* repository = _repositoryManager.at(site);
+    return repository != nullptr && _systemLogOwner[static_cast<std::size_t>(site)] == *handle
+        && repository->systemLogRecord(index, record);
 }
 
 bool Marlix_AdminClientFacade::getEventLogRecord(i32 site, u32 index, EventLogRecord& record)
 {
     const std::optional<i32> handle = handleOfSite(site);
-    Marlix_AdminClientRepository* repository = handle ? findRepository(*handle) : nullptr;
-    if (repository == nullptr)
+    if (!handle)
         return false;
     ZelMutexGuard guard(&_eventLogMutex);
-    return repository->eventLogRecord(index, record);
+    Marlix_AdminClientRepository* repository = _repositoryManager.at(site);
+    return repository != nullptr && _eventLogOwner[static_cast<std::size_t>(site)] == *handle
+        && repository->eventLogRecord(index, record);
 }
 
 std::shared_ptr<const ZelRemoteStatus> Marlix_AdminClientFacade::remoteStatus(i32 site)
@@ -666,12 +699,11 @@ void Marlix_AdminClientFacade::onReceiveEventLogPart(i32 handle, const u8* data,
     const i32 site = siteOf(handle);
     if (result.complete && site >= 0)
         _owner->onEventLogComplete(site, static_cast<u32>(result.total));
-    if (result.complete && peerVersionOf(*repository)._type == 1)
-        sendOnHandle(handle, u"Marlix_AdminClientFacade::onReceiveEventLogPart",
-            [](AdminClientPacketAnalyzer& a, Packet& p) { return a.buildEventLogDoneAck(p); });
-    else
-        sendOnHandle(handle, u"Marlix_AdminClientFacade::onReceiveEventLogPart",
-            [](AdminClientPacketAnalyzer& a, Packet& p) { return a.buildEventLogPartAck(p); });
+    const i32 type = peerVersionOf(*repository)._type;
+    const bool last = result.complete;
+    sendOnHandle(handle, u"Marlix_AdminClientFacade::onReceiveEventLogPart",
+        [type, last](
+            AdminClientPacketAnalyzer& a, Packet& p) { return buildLegacyEventLogAck(a, p, type, last); });
 }
 
 void Marlix_AdminClientFacade::onReceive136(i32 handle, const u32* value, u32 extra)
@@ -714,15 +746,24 @@ void Marlix_AdminClientFacade::onReceive127(i32 handle)
 
 void Marlix_AdminClientFacade::onReceiveSystemLog(i32 handle, const u8* data, u32 length)
 {
-    Marlix_AdminClientRepository* repository = findRepository(handle);
-    if (repository == nullptr)
+    Marlix_AdminClientRepository* repository = nullptr;
+    i32 index = -1;
+    {
+        ZelMutexGuard guard(&_connectionMutex);
+        repository = _repositoryManager.find(handle);
+        index = _repositoryManager.indexOf(handle);
+    }
+    if (repository == nullptr || index < 0)
         return;
     const VersionInfo version = peerVersionOf(*repository);
     const i32 kind = logFormatKind(version._type, version._model);
+    requireAnnouncedRecords(
+        bytesOf(data, length), kind, LogReply::System, u"Marlix_AdminClientFacade::onReceiveSystemLog");
     LogReplyHeader header;
     {
         ZelMutexGuard guard(&_systemLogMutex);
         header = repository->storeSystemLog(bytesOf(data, length), kind);
+        _systemLogOwner[static_cast<std::size_t>(index)] = handle;
     }
     if (const i32 site = siteOf(handle); site >= 0)
         _owner->onSystemLogs(site, header.first, header.count);
@@ -730,15 +771,24 @@ void Marlix_AdminClientFacade::onReceiveSystemLog(i32 handle, const u8* data, u3
 
 void Marlix_AdminClientFacade::onReceiveEventLog(i32 handle, const u8* data, u32 length)
 {
-    Marlix_AdminClientRepository* repository = findRepository(handle);
-    if (repository == nullptr)
+    Marlix_AdminClientRepository* repository = nullptr;
+    i32 index = -1;
+    {
+        ZelMutexGuard guard(&_connectionMutex);
+        repository = _repositoryManager.find(handle);
+        index = _repositoryManager.indexOf(handle);
+    }
+    if (repository == nullptr || index < 0)
         return;
     const VersionInfo version = peerVersionOf(*repository);
     const i32 kind = logFormatKind(version._type, version._model);
+    requireAnnouncedRecords(
+        bytesOf(data, length), kind, LogReply::Event, u"Marlix_AdminClientFacade::onReceiveEventLog");
     LogReplyHeader header;
     {
         ZelMutexGuard guard(&_eventLogMutex);
         header = repository->storeEventLog(bytesOf(data, length), kind);
+        _eventLogOwner[static_cast<std::size_t>(index)] = handle;
     }
     if (const i32 site = siteOf(handle); site >= 0)
         _owner->onEventLogs(site, header.first, header.count);

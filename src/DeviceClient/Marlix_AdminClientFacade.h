@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Tavo {
 
@@ -159,7 +160,8 @@ public:
     ZelMutex& statusMutex() { return _statusMutex; }
 
 private:
-    // The session handle of a valid site, else none. Two lookups, each under the handle-map lock.
+    // The session handle of a valid site, else none; both lookups under one hold of the handle-map
+    // lock.
     std::optional<i32> handleOfSite(i32 site);
     // channel(handle) under the handle-map lock; -1 for none.
     i32 siteOf(i32 handle);
@@ -179,7 +181,7 @@ private:
     Marlix_AdminClient* const _owner;
     const i32 _maxSessions;
     std::atomic<bool> _isOpen {false};
-    ZelMutex _connectionMutex {true};
+    ZelMutex _connectionMutex {false};
     ZelMutex _sessionStateMutex {false};
     ZelMutex _logInfoMutex {false};
     ZelMutex _systemLogMutex {false};
@@ -193,6 +195,10 @@ private:
     ZelMutex _modifyResultMutex {false};
     Marlix_AdminClientRepositoryManager _repositoryManager;
     ZelSystemTimer<Marlix_AdminClientFacade> _reconnectTimer;
+    // Per site, the handle whose log reply the repository holds (guarded by the system-log and
+    // event-log mutex): the record readers check it instead of looking the repository up by key.
+    std::vector<i32> _systemLogOwner;
+    std::vector<i32> _eventLogOwner;
     const VersionInfo _ownVersionInfo {-2, 0, u"0000", 0};
 };
 

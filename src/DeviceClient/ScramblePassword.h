@@ -6,5 +6,7 @@
 namespace Tavo {
 
 void scramblePassword(u8* out, const u8* in, u32 n);
+// The server side's reverse: in[i] = (out[i] − 79 × i) mod 256 for the n bytes.
+void unscramblePassword(u8* in, const u8* out, u32 n);
 
 } // namespace Tavo

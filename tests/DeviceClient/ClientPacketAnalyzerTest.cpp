@@ -4,6 +4,7 @@
 
 #include "DeviceClient/ClientPacketAnalyzer.h"
 #include "DeviceClient/MalformedPacketException.h"
+#include "DeviceClient/ScramblePassword.h"
 #include "DeviceConfig/ConfigurationCategory.h"
 #include "Quarn/Ostrel/LoginCredentials.h"
 #include "ZelFoundation/ZelArchive.h"
@@ -142,6 +143,17 @@ TEST(ClientPacketAnalyzerBuild, LoginsInEachEncoding)
             c.legacy ? a.buildLegacyLogin(p, credentials, c.kind) : a.buildLogin(p, credentials, c.kind));
         EXPECT_EQ(packetBytes(p), c.expected);
     }
+}
+
+TEST(ClientPacketAnalyzerBuild, ScrambleRoundTrip)
+{
+    const Bytes scrambled = hex("61 B1 01 ED 3C 8B DA 29 78 C7");
+    u8 plain[10];
+    unscramblePassword(plain, scrambled.data(), 10);
+    EXPECT_EQ(Bytes(plain, plain + 10), cat({hex("61 62 63"), repeat(0, 7)}));
+    u8 again[11];
+    scramblePassword(again, plain, 10);
+    EXPECT_EQ(Bytes(again, again + 11), cat({scrambled, hex("00")}));
 }
 
 TEST(ClientPacketAnalyzerBuild, LoginModeAndDeviceTime)
@@ -362,6 +374,13 @@ TEST(ClientPacketAnalyzerDecode, FileArchives)
                 [&](ZelArchive& ar) {
                     ar.writeUInt32(2, 0);
                     ar.writeUInt32(5, 2);
+                }),
+            ""},
+        {"295 announcing 0xFFFFFFFF bytes next to a 3-byte block",
+            archivePacket(295,
+                [&](ZelArchive& ar) {
+                    ar.writeUInt32(2, 0xFFFFFFFF);
+                    ar.writeBinary(3, data, 3);
                 }),
             ""},
         {"296",

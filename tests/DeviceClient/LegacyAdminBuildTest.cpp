@@ -3,10 +3,12 @@
 #include "support/LegacyAdminTestKit.h"
 
 #include "DeviceClient/AdminAnalyzerFactory.h"
+#include "DeviceClient/LegacyEventLogAck.h"
 #include "DeviceClient/Type1AdminClientPacketAnalyzer.h"
 #include "DeviceClient/Type20AdminClientPacketAnalyzer.h"
 #include "DeviceClient/Type7AdminClientPacketAnalyzer.h"
 #include "DeviceClient/Type9AdminClientPacketAnalyzer.h"
+#include "DeviceModel/VersionInfo.h"
 #include "ZelFoundation/ZelArchive.h"
 
 #include <gtest/gtest.h>
@@ -428,10 +430,50 @@ TEST(LegacyAdminBuild, FactoryMakesEachFamily)
         EXPECT_EQ(p.type(), row.statusType);
         EXPECT_EQ(admin->buildPacket280(p), row.builds280);
     }
-    EXPECT_NE(
-        dynamic_cast<Type7AdminClientPacketAnalyzer*>(createAdminAnalyzer(AdminAnalyzerFamily::Type7).get()),
-        nullptr);
-    EXPECT_NE(
-        dynamic_cast<Type9AdminClientPacketAnalyzer*>(createAdminAnalyzer(AdminAnalyzerFamily::Type9).get()),
-        nullptr);
+
+    // The facade's cache with this factory: the announced type picks the class.
+    AdminAnalyzerCache cache(createAdminAnalyzer);
+    auto of = [&](i32 type, i32 model) {
+        VersionInfo v;
+        v._type = type;
+        v._model = model;
+        return cache.analyzerForVersion(v);
+    };
+    EXPECT_NE(dynamic_cast<Type1AdminClientPacketAnalyzer*>(of(1, 3)), nullptr);
+    EXPECT_NE(dynamic_cast<Type7AdminClientPacketAnalyzer*>(of(7, 1)), nullptr);
+    EXPECT_NE(dynamic_cast<Type9AdminClientPacketAnalyzer*>(of(14, 1)), nullptr);
+    EXPECT_NE(dynamic_cast<Type20AdminClientPacketAnalyzer*>(of(20, 1)), nullptr);
+    auto* fallback = of(8, 1);
+    EXPECT_NE(dynamic_cast<DefaultAdminClientPacketAnalyzer*>(fallback), nullptr);
+    EXPECT_EQ(dynamic_cast<Type20AdminClientPacketAnalyzer*>(fallback), nullptr);
+    EXPECT_EQ(of(8, 1), fallback);
+}
+
+// After each event-log part: the family's acknowledgement; type 1 gets only 26 after the last.
+TEST(LegacyAdminBuild, EventLogAcknowledgementPerAnnouncedType)
+{
+    Families f;
+    const struct {
+        AdminClientPacketAnalyzer* analyzer;
+        i32 type;
+        bool last;
+        Bytes expected; // empty: none can be built
+    } rows[] = {
+        {&f.type1, 1, false, hex("DD 00 00 00 00")},
+        {&f.type1, 1, true, hex("1A 00 00 00 00")},
+        {&f.type7, 7, false, hex("28 36 D3 00 00 00 00 00")},
+        {&f.type7, 7, true, hex("28 36 D3 00 00 00 00 00")},
+        {&f.type9, 9, false, hex("28 36 C9 00 00 00 00 00")},
+        {&f.type9, 14, true, hex("28 36 C9 00 00 00 00 00")},
+        {&f.defaultFamily, 8, true, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.type) + (row.last ? " last" : " not last"));
+        Packet p;
+        const bool built = buildLegacyEventLogAck(*row.analyzer, p, row.type, row.last);
+        EXPECT_EQ(built, !row.expected.empty());
+        if (built) {
+            EXPECT_EQ(packetBytes(p), row.expected);
+        }
+    }
 }

@@ -31,8 +31,9 @@ struct SimIdentity {
 // capabilities set. Null when the catalog has no type-2 video server under that code.
 std::unique_ptr<ZelProductInfo_VideoServer> simProductInfo(const SimIdentity& identity);
 
-// The archive bytes (empty when neither item is sent). Throws std::runtime_error when the
-// product info is asked for and the catalog lacks its model code.
-Bytes helloArchive(const SimIdentity& identity);
+// The archive bytes (empty when neither item is sent), laid out to stand at stream position
+// position of its packet (header included), as its links are absolute positions. Throws
+// std::runtime_error when the product info is asked for and the catalog lacks its model code.
+Bytes helloArchive(const SimIdentity& identity, u32 position = 0);
 
 } // namespace Tavo::Sim
