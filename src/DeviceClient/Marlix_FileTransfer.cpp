@@ -77,6 +77,15 @@ bool privateDirectory(const std::filesystem::path& path)
         && (status.st_mode & 077) == 0;
 }
 
+// A folder of this user, made 0700 when missing, never reached through a link.
+bool ownedDirectory(const std::filesystem::path& path)
+{
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat status { };
+    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
+}
+
 } // namespace
 
 void Marlix_FileTransfer::OpenFile::close()
@@ -192,7 +201,7 @@ bool Marlix_FileTransfer::startUpgrade(i32 handle, const std::filesystem::path& 
 bool Marlix_FileTransfer::acceptPushedFiles(i32 handle, const std::filesystem::path& folder)
 {
     std::lock_guard<std::recursive_mutex> guard(_lock);
-    if (folder.empty() || !privateDirectory(folder))
+    if (folder.empty() || !ownedDirectory(folder))
         return false;
     SessionFiles& session = _sessions[handle];
     if (session.push)

@@ -54,7 +54,7 @@ public:
     bool startSetupTransfer(i32 handle, const std::filesystem::path& folder);
     // The image is read from its start; its first 48 bytes are the header the device already has.
     bool startUpgrade(i32 handle, const std::filesystem::path& image);
-    // Pushed files land in folder (created 0700 when missing).
+    // Pushed files land in folder (a folder of this user, not a link; made 0700 when missing).
     bool acceptPushedFiles(i32 handle, const std::filesystem::path& folder);
     // The file a device fetches under name.
     bool offerFile(i32 handle, const std::filesystem::path& path, const ZelString& name);

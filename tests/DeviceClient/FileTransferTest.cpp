@@ -486,7 +486,10 @@ TEST(PushedFiles, OnlyCheckedBaseNamesLandAndOnlyWhenStarted)
 {
     AppTestFolder root;
     const std::string downloads = root.file("downloads");
-    ASSERT_EQ(::mkdir(downloads.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(downloads.c_str(), 0755), 0);
+    std::filesystem::create_directory_symlink(downloads, root.file("linked"));
+    RecordingPort refusing;
+    EXPECT_FALSE(Marlix_FileTransfer(refusing, root.path()).acceptPushedFiles(kHandle, root.file("linked")));
     const std::string victim = root.write("victim", "keep");
     std::filesystem::create_symlink(victim, downloads + "/planted");
     RecordingPort port;
