@@ -282,6 +282,14 @@ void SimRecorder::dropConnections(bool reset)
     });
 }
 
+void SimRecorder::inject(const Bytes& bytes)
+{
+    post([this, bytes] {
+        for (Connection* connection : connections())
+            send(*connection, bytes);
+    });
+}
+
 void SimRecorder::onAccepted(Connection& connection)
 {
     bool expectHello = true;
