@@ -627,3 +627,45 @@ TEST_F(AdminClientEndToEnd, NoticesFromTheRecorderReachTheListener)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AdminClientEndToEnd, LogInfoRequestRestartsTheAssemblyAndSendsTheFlagOnlyWhenTheDeviceTakesIt)
+{
+    struct Row {
+        const char* name;
+        u8 tag15;
+        Bytes payload;
+    };
+    const Row rows[] = {
+        {"tag 15 at its default 5: flag 0", 5, hex("00")},
+        {"tag 15 otherwise: the flag as given", 4, hex("07")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimRecorder device;
+        SimIdentity identity;
+        identity.logInfoTag = row.tag15;
+        device.setIdentity(identity);
+        device.setLogInfoPayload(hex("0A 0B 0C"));
+        ASSERT_TRUE(device.start());
+        listener.clear();
+        const i32 site = connectAndLogIn(device.port());
+        ASSERT_GE(site, 0);
+        const std::string s = std::to_string(site);
+        // A system log in parts begun, then restarted by the log-info request of a type-20
+        // device: the total counts only the part after it.
+        device.inject(kind2(130, hex("00 01 02 03")));
+        ASSERT_TRUE(device.waitForPacketsOfType(131, 1, 5s));
+        ASSERT_TRUE(client.facade()->requestLogInfo(site, 7));
+        ASSERT_TRUE(listener.waitFor("onLogInfo(" + s + ",3)"));
+        device.inject(kind2(130, hex("01 04")));
+        ASSERT_TRUE(listener.waitFor("onLogInfo(" + s + ",2)"));
+        const std::vector<SimPacket> requests = device.receivedPackets(103);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].payload, row.payload);
+        disconnect(site);
+    }
+}
+
+} // namespace
