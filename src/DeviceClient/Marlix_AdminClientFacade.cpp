@@ -202,6 +202,7 @@ i32 Marlix_AdminClientFacade::connect(const RemoteSiteInfo& site, i32 userData)
             &_sessionStateMutex});
         if (_repositoryManager.beginSession(handle, index))
             _repositoryManager.find(handle)->setConnectInfo(info);
+        forgetLogs(index);
     }
     return index;
 }
@@ -332,27 +333,40 @@ bool Marlix_AdminClientFacade::requestEventLog(i32 site, std::time_t from, std::
 
 // Readers and queries.
 
-// Called once per record: the reply's owner handle stands for the lookup of the repository by key.
+// Called once per record: one lock. The owner handle stands for the site's session (set when its
+// reply is stored, cleared when the session ends or the channel is taken again).
 bool Marlix_AdminClientFacade::getSystemLogRecord(i32 site, u32 index, SystemLogRecord& record)
 {
-    const std::optional<i32> handle = handleOfSite(site);
-    if (!handle)
+    if (site < 0 || site >= _maxSessions)
         return false;
     ZelMutexGuard guard(&_systemLogMutex);
     Marlix_AdminClientRepository* repository = _repositoryManager.at(site);
-    return repository != nullptr && _systemLogOwner[static_cast<std::size_t>(site)] == *handle
+    return repository != nullptr
+        && _systemLogOwner[static_cast<std::size_t>(site)] != ChannelHandleMap::INVALID_HANDLE
         && repository->systemLogRecord(index, record);
 }
 
 bool Marlix_AdminClientFacade::getEventLogRecord(i32 site, u32 index, EventLogRecord& record)
 {
-    const std::optional<i32> handle = handleOfSite(site);
-    if (!handle)
+    if (site < 0 || site >= _maxSessions)
         return false;
     ZelMutexGuard guard(&_eventLogMutex);
     Marlix_AdminClientRepository* repository = _repositoryManager.at(site);
-    return repository != nullptr && _eventLogOwner[static_cast<std::size_t>(site)] == *handle
+    return repository != nullptr
+        && _eventLogOwner[static_cast<std::size_t>(site)] != ChannelHandleMap::INVALID_HANDLE
         && repository->eventLogRecord(index, record);
+}
+
+void Marlix_AdminClientFacade::forgetLogs(i32 site)
+{
+    if (site < 0 || site >= _maxSessions)
+        return;
+    {
+        ZelMutexGuard guard(&_systemLogMutex);
+        _systemLogOwner[static_cast<std::size_t>(site)] = ChannelHandleMap::INVALID_HANDLE;
+    }
+    ZelMutexGuard guard(&_eventLogMutex);
+    _eventLogOwner[static_cast<std::size_t>(site)] = ChannelHandleMap::INVALID_HANDLE;
 }
 
 std::shared_ptr<const ZelRemoteStatus> Marlix_AdminClientFacade::remoteStatus(i32 site)
@@ -456,6 +470,7 @@ void Marlix_AdminClientFacade::onSessionClosed(i32 handle, i32 reason, i32 userD
         _owner->notifyDisconnected(site, reason, userData);
     ZelMutexGuard guard(&_connectionMutex);
     _repositoryManager.clearKey(handle);
+    forgetLogs(site);
 }
 
 void Marlix_AdminClientFacade::reconnect(u32 slotIndex, std::atomic<bool>*)
@@ -479,6 +494,7 @@ void Marlix_AdminClientFacade::reconnect(u32 slotIndex, std::atomic<bool>*)
                     &_reply102Mutex, &_reply134Mutex, &_setupInfoMutex, &_fileRequestMutex,
                     &_configurationMutex, &_modifyResultMutex, &_sessionStateMutex});
                 _repositoryManager.beginSession(handle, site);
+                forgetLogs(site);
                 return;
             }
         }
@@ -495,6 +511,7 @@ void Marlix_AdminClientFacade::abandonReconnect(i32 site, i32 key, i32 userData)
             ZelMutexGuard guard(&_connectionMutex);
             releaseChannel(site);
             _repositoryManager.clearKey(key);
+            forgetLogs(site);
         }
         _owner->notifyDisconnected(site, 3, userData);
     } catch (...) {

@@ -177,6 +177,8 @@ private:
     // Ends a reconnect that cannot go on: the reservation goes, the key is cleared and the
     // disconnect reported with reason 3.
     void abandonReconnect(i32 site, i32 key, i32 userData);
+    // The site's stored log replies belong to no session any more. Takes the two log mutexes.
+    void forgetLogs(i32 site);
 
     Marlix_AdminClient* const _owner;
     const i32 _maxSessions;
@@ -195,8 +197,9 @@ private:
     ZelMutex _modifyResultMutex {false};
     Marlix_AdminClientRepositoryManager _repositoryManager;
     ZelSystemTimer<Marlix_AdminClientFacade> _reconnectTimer;
-    // Per site, the handle whose log reply the repository holds (guarded by the system-log and
-    // event-log mutex): the record readers check it instead of looking the repository up by key.
+    // Per site, the handle whose log reply the repository holds, or none once that session has
+    // ended (guarded by the system-log and event-log mutex): the record readers check it instead
+    // of looking the site's session up.
     std::vector<i32> _systemLogOwner;
     std::vector<i32> _eventLogOwner;
     const VersionInfo _ownVersionInfo {-2, 0, u"0000", 0};

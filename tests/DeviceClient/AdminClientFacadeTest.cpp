@@ -417,10 +417,11 @@ TEST_F(AdminSlotTest, StoredRepliesAreReadBackThroughTheSite)
     EXPECT_EQ(e.eventType, 5);
     EXPECT_EQ(std::string(e.text), "motion");
 
-    // The next session on the channel does not read the last one's records.
-    facade().rebind(kSite, kHandle + 7);
+    // Once the session has ended, its records are no longer handed out.
+    facade().onSessionClosed(kHandle, 1, 0);
     EXPECT_FALSE(client.getSystemLogRecord(kSite, 0, s));
     EXPECT_FALSE(client.getEventLogRecord(kSite, 0, e));
+    EXPECT_EQ(listener.calls().back(), "onDisconnected(2,1,0)");
     facade().rebind(kSite, kHandle);
 
     // A count beyond the records present ends the session: the slot throws to its caller.

@@ -529,3 +529,143 @@ TEST_F(AdminClientEndToEnd, DisconnectTwiceClosesOnce)
 }
 
 } // namespace
+
+namespace {
+
+Bytes kind2(u16 type, const Bytes& payload)
+{
+    return cat({le16(0x3628), le16(type), le32(static_cast<u32>(payload.size())), payload});
+}
+
+Bytes kind1(u8 type, const Bytes& payload)
+{
+    return cat({{type}, le32(static_cast<u32>(payload.size())), payload});
+}
+
+TEST_F(AdminClientEndToEnd, PartsAreAcknowledgedAsEachFamilyExpects)
+{
+    struct Row {
+        const char* name;
+        i32 type;
+        i32 model;
+        SimHelloReply hello;
+        // The parts as the recorder sends them, framed.
+        std::vector<Bytes> parts;
+        // The listener calls (# for the site), and the acknowledgements on the wire (type, kind).
+        std::vector<std::string> calls;
+        std::vector<std::pair<u16, u8>> acks;
+    };
+    const Row rows[] = {
+        // System log in parts: zero convention, 131 after each part but the last; the total is
+        // the data bytes plus one.
+        {"type 20, system log", 20, 1, SimHelloReply::Current20,
+            {kind2(130, hex("00 0A 0B")), kind2(130, hex("00 0C 0D")), kind2(130, hex("01 0E"))},
+            {"onSystemLogProgress(#,0)", "onSystemLogProgress(#,0)", "onLogInfo(#,6)"}, {{131, 2}, {131, 2}}},
+        // Event log in parts: character convention ('0' goes on), acknowledged after every part.
+        {"type 9, event log", 9, 1, SimHelloReply::Current20,
+            {kind2(200, hex("30 01 02")), kind2(200, hex("00 03"))}, {"onEventLogComplete(#,4)"},
+            {{201, 2}, {201, 2}}},
+        {"type 7, event log", 7, 3, SimHelloReply::Current20,
+            {kind2(210, hex("30 01")), kind2(210, hex("31 02"))}, {"onEventLogComplete(#,3)"},
+            {{211, 2}, {211, 2}}},
+        // Type 1: 221 after a part that is not the last, 26 alone after the last (kind 1).
+        {"type 1, event log", 1, 1, SimHelloReply::Legacy10,
+            {kind1(220, hex("30 01")), kind1(220, hex("31 02"))}, {"onEventLogComplete(#,3)"},
+            {{221, 1}, {26, 1}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimRecorder device;
+        SimIdentity identity;
+        identity.type = row.type;
+        identity.model = row.model;
+        identity.version = row.type == 1 ? "0312" : "0100";
+        identity.sendProductInfo = row.type == 20;
+        identity.sendNetworkInfo = row.type == 20;
+        device.setIdentity(identity);
+        device.setHelloReply(row.hello);
+        ASSERT_TRUE(device.start());
+        listener.clear();
+        const i32 site = connectAndLogIn(device.port());
+        ASSERT_GE(site, 0);
+        const std::string s = std::to_string(site);
+        std::vector<std::string> expected;
+        for (std::string call : row.calls)
+            expected.push_back(call.replace(call.find('#'), 1, s));
+        for (const Bytes& part : row.parts)
+            device.inject(part);
+        ASSERT_TRUE(listener.waitFor(expected.back().substr(0, expected.back().find('(') + 1)));
+        ASSERT_TRUE(device.waitForPackets(2 + row.acks.size(), 5s));
+        std::vector<std::string> calls = listener.calls();
+        calls.erase(calls.begin());
+        EXPECT_EQ(calls, expected);
+        std::vector<std::pair<u16, u8>> seen;
+        for (const SimPacket& p : device.receivedPackets())
+            if (p.type != 10 && p.type != 0 && p.type != 1)
+                seen.emplace_back(p.type, p.kind);
+        EXPECT_EQ(seen, row.acks);
+        for (const SimPacket& p : device.receivedPackets()) {
+            if (p.type != 10 && p.type != 0 && p.type != 1) {
+                EXPECT_TRUE(p.payload.empty());
+            }
+        }
+        disconnect(site);
+    }
+}
+
+TEST_F(AdminClientEndToEnd, NoticesFromTheRecorderReachTheListener)
+{
+    const i32 site = connectAndLogIn(recorder.port());
+    ASSERT_GE(site, 0);
+    const std::string s = std::to_string(site);
+    listener.clear();
+    recorder.inject(cat({kind2(124, {}), kind2(125, {}), kind2(1205, {}), kind2(126, {}), kind2(127, {})}));
+    ASSERT_TRUE(listener.waitFor("onPacket127("));
+    EXPECT_EQ(listener.calls(),
+        (std::vector<std::string> {"onNotice(" + s + ",22)", "onNotice(" + s + ",21)",
+            "onNotice(" + s + ",20)", "onPacket126(" + s + ")", "onPacket127(" + s + ")"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AdminClientEndToEnd, LogInfoRequestRestartsTheAssemblyAndSendsTheFlagOnlyWhenTheDeviceTakesIt)
+{
+    struct Row {
+        const char* name;
+        u8 tag15;
+        Bytes payload;
+    };
+    const Row rows[] = {
+        {"tag 15 at its default 5: flag 0", 5, hex("00")},
+        {"tag 15 otherwise: the flag as given", 4, hex("07")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimRecorder device;
+        SimIdentity identity;
+        identity.logInfoTag = row.tag15;
+        device.setIdentity(identity);
+        device.setLogInfoPayload(hex("0A 0B 0C"));
+        ASSERT_TRUE(device.start());
+        listener.clear();
+        const i32 site = connectAndLogIn(device.port());
+        ASSERT_GE(site, 0);
+        const std::string s = std::to_string(site);
+        // A system log in parts begun, then restarted by the log-info request of a type-20
+        // device: the total counts only the part after it.
+        device.inject(kind2(130, hex("00 01 02 03")));
+        ASSERT_TRUE(device.waitForPacketsOfType(131, 1, 5s));
+        ASSERT_TRUE(client.facade()->requestLogInfo(site, 7));
+        ASSERT_TRUE(listener.waitFor("onLogInfo(" + s + ",3)"));
+        device.inject(kind2(130, hex("01 04")));
+        ASSERT_TRUE(listener.waitFor("onLogInfo(" + s + ",2)"));
+        const std::vector<SimPacket> requests = device.receivedPackets(103);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].payload, row.payload);
+        disconnect(site);
+    }
+}
+
+} // namespace

@@ -41,6 +41,7 @@ std::unique_ptr<ZelProductInfo_VideoServer> simProductInfo(const SimIdentity& id
         std::unique_ptr<ZelProductInfo_VideoServer> result(videoServer);
         result->_remoteAdminCaps._tag3 = identity.logAccess;
         result->_remoteAccessableCaps._tag1 = identity.hashedLogin;
+        result->_remoteAdminCaps._tag15 = identity.logInfoTag;
         return result;
     }
     return nullptr;

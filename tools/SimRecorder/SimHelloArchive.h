@@ -23,6 +23,8 @@ struct SimIdentity {
     // Remote-accessable capability tag 1: the client then sends packet 1 with the password's
     // SHA-256 hex form.
     bool hashedLogin = false;
+    // Remote-admin capability tag 15: anything but 5 lets the client send the log-info flag.
+    u8 logInfoTag = 5;
     bool sendProductInfo = true;
     bool sendNetworkInfo = true;
 };

@@ -282,6 +282,14 @@ void SimRecorder::dropConnections(bool reset)
     });
 }
 
+void SimRecorder::inject(const Bytes& bytes)
+{
+    post([this, bytes] {
+        for (Connection* connection : connections())
+            send(*connection, bytes);
+    });
+}
+
 void SimRecorder::onAccepted(Connection& connection)
 {
     bool expectHello = true;
@@ -702,8 +710,11 @@ void SimRecorder::reply(Connection& connection, Session& session, u8 kind, u16 t
         return;
     }
     if (replacement == SimFaultKind::Garbage) {
-        Bytes garbage {0xEE, 0xFF, 0xFF, 0xFF, 0xFF};
-        garbage.resize(32, 0xA5);
+        // A kind-1 header of type 0xEE announcing 0xFFFFFFFF bytes, then filler.
+        Bytes garbage(32, 0xA5);
+        garbage[0] = 0xEE;
+        for (std::size_t i = 1; i < 5; ++i)
+            garbage[i] = 0xFF;
         send(connection, garbage);
         return;
     }
