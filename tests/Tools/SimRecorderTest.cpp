@@ -205,9 +205,9 @@ TEST_F(SimRecorderTest, HelloArchiveCarriesAVideoServerWithTheAskedCapabilities)
         EXPECT_EQ(RawBytes(reply.begin() + 8, reply.begin() + 24),
             hex("14 8C 8C 19 14 00 00 00 01 00 00 00 30 31 30 30"));
 
-        RawBytes archiveBytes(reply.begin() + 24, reply.end());
-        ZelMemoryStream stream(archiveBytes.data(), static_cast<u32>(archiveBytes.size()),
-            static_cast<u32>(archiveBytes.size()));
+        // The archive's links are absolute positions in the packet, header included.
+        ZelMemoryStream stream(reply.data(), static_cast<u32>(reply.size()), static_cast<u32>(reply.size()));
+        stream.seek(24);
         ZelArchive archive;
         archive.attach(stream, false);
         std::unique_ptr<ZelProductInfo> product = readProductInfo(archive, 2);
@@ -328,13 +328,16 @@ TEST_F(SimRecorderTest, EventLogPagesUseThirtySevenByteRecordsAndTheTypeFilter)
         field("motion", 32), hex("D8 3C 25 03 15"), field("alarm", 32)});
     EXPECT_EQ(client.read(page.size()), page);
 
-    // The types follow the 20 bytes as a UINT16 array under item 1 of an archive.
+    // The types follow the 20 bytes as a UINT16 array under item 1 of an archive, laid out at its
+    // packet position (8 header bytes + 20), as its links are absolute stream positions.
     ZelMemoryStream stream(256, true);
+    const RawBytes lead(28, 0);
+    stream.writeBytes(lead.data(), 28);
     ZelArchive archive;
     archive.attach(stream, true);
     const u16 types[] = {21, 40};
     archive.writeUInt16Array(1, types, 2);
-    const RawBytes tail(stream.buffer(), stream.buffer() + stream.size());
+    const RawBytes tail(stream.buffer() + 28, stream.buffer() + stream.size());
     ASSERT_TRUE(client.send(firstPage(0x70, 0, 0, tail)));
     const RawBytes filtered = cat(
         {hex("28 36 71 00 2D 00 00 00 00 00 00 00 01 00 00 00"), hex("D8 3C 25 03 15"), field("alarm", 32)});

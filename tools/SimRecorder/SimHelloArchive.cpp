@@ -41,16 +41,22 @@ std::unique_ptr<ZelProductInfo_VideoServer> simProductInfo(const SimIdentity& id
         std::unique_ptr<ZelProductInfo_VideoServer> result(videoServer);
         result->_remoteAdminCaps._tag3 = identity.logAccess;
         result->_remoteAccessableCaps._tag1 = identity.hashedLogin;
+        result->_remoteAdminCaps._tag15 = identity.logInfoTag;
         return result;
     }
     return nullptr;
 }
 
-Bytes helloArchive(const SimIdentity& identity)
+Bytes helloArchive(const SimIdentity& identity, u32 position)
 {
     if (!identity.sendNetworkInfo && !identity.sendProductInfo)
         return {};
-    ZelMemoryStream stream(4096, true);
+    // The archive's links are absolute positions of the stream it lies in: it is laid out where
+    // it will stand in the packet, header included.
+    ZelMemoryStream stream(4096 + position, true);
+    const Bytes lead(position, 0);
+    if (position != 0)
+        stream.writeBytes(lead.data(), position);
     ZelArchive archive;
     archive.attach(stream, true);
     if (identity.sendNetworkInfo)
@@ -62,7 +68,7 @@ Bytes helloArchive(const SimIdentity& identity)
                 + std::to_string(identity.productModelCode));
         archive.writeObject(2, *product);
     }
-    return Bytes(stream.buffer(), stream.buffer() + stream.size());
+    return Bytes(stream.buffer() + position, stream.buffer() + stream.size());
 }
 
 } // namespace Tavo::Sim

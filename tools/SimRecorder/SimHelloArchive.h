@@ -23,6 +23,8 @@ struct SimIdentity {
     // Remote-accessable capability tag 1: the client then sends packet 1 with the password's
     // SHA-256 hex form.
     bool hashedLogin = false;
+    // Remote-admin capability tag 15: anything but 5 lets the client send the log-info flag.
+    u8 logInfoTag = 5;
     bool sendProductInfo = true;
     bool sendNetworkInfo = true;
 };
@@ -31,8 +33,9 @@ struct SimIdentity {
 // capabilities set. Null when the catalog has no type-2 video server under that code.
 std::unique_ptr<ZelProductInfo_VideoServer> simProductInfo(const SimIdentity& identity);
 
-// The archive bytes (empty when neither item is sent). Throws std::runtime_error when the
-// product info is asked for and the catalog lacks its model code.
-Bytes helloArchive(const SimIdentity& identity);
+// The archive bytes (empty when neither item is sent), laid out to stand at stream position
+// position of its packet (header included), as its links are absolute positions. Throws
+// std::runtime_error when the product info is asked for and the catalog lacks its model code.
+Bytes helloArchive(const SimIdentity& identity, u32 position = 0);
 
 } // namespace Tavo::Sim

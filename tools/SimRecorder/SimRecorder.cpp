@@ -41,9 +41,14 @@ std::set<u16> requestedTypes(const Bytes& payload)
     std::set<u16> types;
     if (payload.size() <= 20)
         return types;
-    Bytes copy(payload.begin() + 20, payload.end());
+    // The archive stands at packet position 8 + 20 and links by absolute positions: read it
+    // there.
+    constexpr u32 kAt = kKind2Header + 20;
+    Bytes copy(kAt, 0);
+    copy.insert(copy.end(), payload.begin() + 20, payload.end());
     try {
         ZelMemoryStream stream(copy.data(), static_cast<u32>(copy.size()), static_cast<u32>(copy.size()));
+        stream.seek(kAt);
         ZelArchive archive;
         archive.attach(stream, false);
         const u32 count = archive.readArrayCount(1);
@@ -277,6 +282,14 @@ void SimRecorder::dropConnections(bool reset)
     });
 }
 
+void SimRecorder::inject(const Bytes& bytes)
+{
+    post([this, bytes] {
+        for (Connection* connection : connections())
+            send(*connection, bytes);
+    });
+}
+
 void SimRecorder::onAccepted(Connection& connection)
 {
     bool expectHello = true;
@@ -393,7 +406,7 @@ void SimRecorder::handle(Connection& connection, Session& session, SimPacket& pa
             putBytes(payload, versionBytes(identity.version));
             putU8(payload, 1);
             putU32(payload, 0);
-            putBytes(payload, helloArchive(identity));
+            putBytes(payload, helloArchive(identity, kKind2Header + static_cast<u32>(payload.size())));
             session.phase = Phase::WaitLogin;
             reply(connection, session, 2, 25, payload);
         }
@@ -422,13 +435,14 @@ void SimRecorder::sendHelloReply(Connection& connection, Session& session)
     const u32 type = static_cast<u32>(identity.type);
     const u32 model = static_cast<u32>(identity.model);
     // Peers of type 0 and 1 have 20 more bytes before the archive of a 20 or 25 reply.
-    auto archiveTail = [&] {
+    auto archiveTail = [&](std::size_t payloadSoFar) {
         Bytes tail;
-        Bytes archive = helloArchive(identity);
-        if (archive.empty())
-            return tail;
         if (identity.type == 0 || identity.type == 1)
             tail.assign(20, 0);
+        const Bytes archive
+            = helloArchive(identity, kKind2Header + static_cast<u32>(payloadSoFar + tail.size()));
+        if (archive.empty())
+            return Bytes();
         putBytes(tail, archive);
         return tail;
     };
@@ -439,7 +453,7 @@ void SimRecorder::sendHelloReply(Connection& connection, Session& session)
         putU32(payload, type);
         putU32(payload, model);
         putBytes(payload, versionBytes(identity.version));
-        putBytes(payload, archiveTail());
+        putBytes(payload, archiveTail(payload.size()));
         session.phase = Phase::WaitLogin;
         reply(connection, session, 2, 20, payload);
         break;
@@ -450,7 +464,7 @@ void SimRecorder::sendHelloReply(Connection& connection, Session& session)
         putBytes(payload, versionBytes(identity.version));
         putU8(payload, 1);
         putU32(payload, 0);
-        putBytes(payload, archiveTail());
+        putBytes(payload, archiveTail(payload.size()));
         session.phase = Phase::WaitLogin;
         reply(connection, session, 2, 25, payload);
         break;
@@ -465,7 +479,7 @@ void SimRecorder::sendHelloReply(Connection& connection, Session& session)
         putU32(payload, model);
         putBytes(payload, versionBytes(identity.version));
         putU16(payload, 0);
-        putBytes(payload, helloArchive(identity));
+        putBytes(payload, helloArchive(identity, kKind1Header + static_cast<u32>(payload.size())));
         session.phase = Phase::WaitLogin;
         reply(connection, session, 1, 10, payload);
         break;
@@ -696,8 +710,11 @@ void SimRecorder::reply(Connection& connection, Session& session, u8 kind, u16 t
         return;
     }
     if (replacement == SimFaultKind::Garbage) {
-        Bytes garbage {0xEE, 0xFF, 0xFF, 0xFF, 0xFF};
-        garbage.resize(32, 0xA5);
+        // A kind-1 header of type 0xEE announcing 0xFFFFFFFF bytes, then filler.
+        Bytes garbage(32, 0xA5);
+        garbage[0] = 0xEE;
+        for (std::size_t i = 1; i < 5; ++i)
+            garbage[i] = 0xFF;
         send(connection, garbage);
         return;
     }

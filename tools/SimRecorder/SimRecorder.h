@@ -155,6 +155,9 @@ public:
 
     // Closes every open connection now (with reset: RST) from the loop thread.
     void dropConnections(bool reset);
+    // Writes bytes as they are (whole packets made by the test) to every open connection, from
+    // the loop thread, after what is queued already.
+    void inject(const Bytes& bytes);
 
 protected:
     void onAccepted(Connection& connection) override;

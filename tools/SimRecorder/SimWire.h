@@ -16,6 +16,9 @@ inline constexpr u16 kKind2Magic = 0x3628;
 inline constexpr u16 kKind4Magic = 0xA412;
 inline constexpr u16 kKind5Magic = 0x6F1F;
 inline constexpr u32 kHelloMagic = 0x198C8C14;
+// Header lengths: stream positions inside a packet count from its first header byte.
+inline constexpr u32 kKind1Header = 5;
+inline constexpr u32 kKind2Header = 8;
 // The largest payload a session accepts; one byte more ends the connection.
 inline constexpr u32 kMaxPayload = 0xA00000;
 
