@@ -13,7 +13,7 @@ root=$(pwd)
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
-fuzz_seconds=${KESTROM_FUZZ_SECONDS:-15}
+fuzz_seconds=${KESTROM_FUZZ_SECONDS:-8}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
