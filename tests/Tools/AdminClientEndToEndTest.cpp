@@ -208,12 +208,19 @@ TEST_F(AdminClientEndToEnd, LogsInInEachFormAndReportsOnTheDispatcherThread)
         const char* name;
         bool hashed;
         SimLoginReply reply;
+        SimHelloReply hello = SimHelloReply::Current20;
+        // After the version exchange the client rebuilds the product from the factory, which has
+        // no row for type 20.
+        bool productInfo = true;
     };
     const Row rows[] = {
         {"plain, accepted with mode 3", false, SimLoginReply::Accept},
         {"plain, accepted with mode 2", false, SimLoginReply::AcceptMode2},
         {"plain, accepted by 3002", false, SimLoginReply::Accept3002},
         {"hashed, accepted with mode 3", true, SimLoginReply::Accept},
+        {"hello answered by 25", false, SimLoginReply::Accept, SimHelloReply::Current25},
+        {"hello answered after the version exchange", false, SimLoginReply::Accept,
+            SimHelloReply::VersionExchange, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -221,6 +228,7 @@ TEST_F(AdminClientEndToEnd, LogsInInEachFormAndReportsOnTheDispatcherThread)
         identity.hashedLogin = row.hashed;
         recorder.setIdentity(identity);
         recorder.setLoginReply(row.reply);
+        recorder.setHelloReply(row.hello);
         listener.clear();
         const std::size_t loginsBefore = recorder.logins().size();
         const i32 site = connectAndLogIn(recorder.port());
@@ -238,7 +246,7 @@ TEST_F(AdminClientEndToEnd, LogsInInEachFormAndReportsOnTheDispatcherThread)
         ASSERT_TRUE(version.has_value());
         EXPECT_EQ(version->_type, 20);
         EXPECT_EQ(version->_model, 1);
-        EXPECT_NE(client.productInfo(site), nullptr);
+        EXPECT_EQ(client.productInfo(site) != nullptr, row.productInfo);
         EXPECT_TRUE(client.siteInfo(site).has_value());
         disconnect(site);
         // A local disconnect reports reason 1 with the connect's user data.
