@@ -677,3 +677,35 @@ TEST_F(AdminClientEndToEnd, LogInfoRequestRestartsTheAssemblyAndSendsTheFlagOnly
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AdminClientEndToEnd, ARequestThatFindsTheQueueFullSendsNothing)
+{
+    const i32 site = connectAndLogIn(recorder.port());
+    ASSERT_GE(site, 0);
+    recorder.pauseReading(true);
+    // Event-log requests of 65,535 types (about 128 KiB each) until the queue has no room.
+    std::vector<u16> types(65535, 3);
+    std::size_t accepted = 0;
+    bool refused = false;
+    for (int i = 0; i < 400 && !refused; ++i) {
+        if (client.requestEventLog(site, 0, 0, 0, 1, 0, types.data(), 65535))
+            ++accepted;
+        else
+            refused = true;
+    }
+    ASSERT_TRUE(refused);
+    ASSERT_GT(accepted, 0u);
+    recorder.pauseReading(false);
+    // Every accepted request arrives whole; the refused one never does.
+    ASSERT_TRUE(recorder.waitForPacketsOfType(112, accepted, 30s));
+    ASSERT_TRUE(client.requestStatus(site));
+    ASSERT_TRUE(recorder.waitForPacketsOfType(101, 1, 30s));
+    const std::vector<SimPacket> requests = recorder.receivedPackets(112);
+    EXPECT_EQ(requests.size(), accepted);
+    for (const SimPacket& p : requests)
+        EXPECT_EQ(p.payload, requests.front().payload);
+}
+
+} // namespace
