@@ -29,6 +29,11 @@ ClientSessionAnalyzer* AdminClientFacade::packetAnalyzerForVersion(const Version
     return _analyzers.analyzerForVersion(version);
 }
 
+std::unique_ptr<ClientSessionAnalyzer> AdminClientFacade::createProtocolVersionAnalyzer()
+{
+    return std::make_unique<ClientPacketAnalyzer>();
+}
+
 void AdminClientFacade::onSlot64(i32, i32) { }
 
 void AdminClientFacade::onSlot66(i32, i32) { }

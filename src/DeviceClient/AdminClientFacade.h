@@ -19,6 +19,8 @@ public:
 
     ClientSessionAnalyzer* packetAnalyzerForProductInfo(const ZelProductInfo* productInfo) override;
     ClientSessionAnalyzer* packetAnalyzerForVersion(const VersionInfo& version) override;
+    // A client analyzer of the current protocol, which answers a device's version query.
+    std::unique_ptr<ClientSessionAnalyzer> createProtocolVersionAnalyzer() override;
 
     // No packet reaches these two; they are kept for subclasses that report them.
     virtual void onSlot64(i32 handle, i32 value);

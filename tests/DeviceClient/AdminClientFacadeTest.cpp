@@ -486,3 +486,19 @@ TEST_F(AdminSlotTest, ListenerMayReadTheStoredRecordsFromInsideTheCall)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AdminSlotTest, AReconnectThatCannotStartReportsTheRefusal)
+{
+    // The channel still holds a handle: the new session cannot start on it.
+    facade().repositoryManager().find(kHandle)->setUserData(9);
+    ASSERT_TRUE(facade().reserveChannel(kSite));
+    facade().reconnect(kSite, nullptr);
+    EXPECT_EQ(listener.calls(), (std::vector<std::string> {"onDisconnected(2,3,9)"}));
+    // The reservation and the key went with it.
+    EXPECT_TRUE(facade().reserveChannel(kSite));
+    EXPECT_EQ(facade().repositoryManager().find(kHandle), nullptr);
+}
+
+} // namespace

@@ -208,12 +208,19 @@ TEST_F(AdminClientEndToEnd, LogsInInEachFormAndReportsOnTheDispatcherThread)
         const char* name;
         bool hashed;
         SimLoginReply reply;
+        SimHelloReply hello = SimHelloReply::Current20;
+        // After the version exchange the client rebuilds the product from the factory, which has
+        // no row for type 20.
+        bool productInfo = true;
     };
     const Row rows[] = {
         {"plain, accepted with mode 3", false, SimLoginReply::Accept},
         {"plain, accepted with mode 2", false, SimLoginReply::AcceptMode2},
         {"plain, accepted by 3002", false, SimLoginReply::Accept3002},
         {"hashed, accepted with mode 3", true, SimLoginReply::Accept},
+        {"hello answered by 25", false, SimLoginReply::Accept, SimHelloReply::Current25},
+        {"hello answered after the version exchange", false, SimLoginReply::Accept,
+            SimHelloReply::VersionExchange, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -221,6 +228,7 @@ TEST_F(AdminClientEndToEnd, LogsInInEachFormAndReportsOnTheDispatcherThread)
         identity.hashedLogin = row.hashed;
         recorder.setIdentity(identity);
         recorder.setLoginReply(row.reply);
+        recorder.setHelloReply(row.hello);
         listener.clear();
         const std::size_t loginsBefore = recorder.logins().size();
         const i32 site = connectAndLogIn(recorder.port());
@@ -238,7 +246,7 @@ TEST_F(AdminClientEndToEnd, LogsInInEachFormAndReportsOnTheDispatcherThread)
         ASSERT_TRUE(version.has_value());
         EXPECT_EQ(version->_type, 20);
         EXPECT_EQ(version->_model, 1);
-        EXPECT_NE(client.productInfo(site), nullptr);
+        EXPECT_EQ(client.productInfo(site) != nullptr, row.productInfo);
         EXPECT_TRUE(client.siteInfo(site).has_value());
         disconnect(site);
         // A local disconnect reports reason 1 with the connect's user data.
@@ -666,6 +674,38 @@ TEST_F(AdminClientEndToEnd, LogInfoRequestRestartsTheAssemblyAndSendsTheFlagOnly
         EXPECT_EQ(requests[0].payload, row.payload);
         disconnect(site);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AdminClientEndToEnd, ARequestThatFindsTheQueueFullSendsNothing)
+{
+    const i32 site = connectAndLogIn(recorder.port());
+    ASSERT_GE(site, 0);
+    recorder.pauseReading(true);
+    // Event-log requests of 65,535 types (about 128 KiB each) until the queue has no room.
+    std::vector<u16> types(65535, 3);
+    std::size_t accepted = 0;
+    bool refused = false;
+    for (int i = 0; i < 400 && !refused; ++i) {
+        if (client.requestEventLog(site, 0, 0, 0, 1, 0, types.data(), 65535))
+            ++accepted;
+        else
+            refused = true;
+    }
+    ASSERT_TRUE(refused);
+    ASSERT_GT(accepted, 0u);
+    recorder.pauseReading(false);
+    // Every accepted request arrives whole; the refused one never does.
+    ASSERT_TRUE(recorder.waitForPacketsOfType(112, accepted, 30s));
+    ASSERT_TRUE(client.requestStatus(site));
+    ASSERT_TRUE(recorder.waitForPacketsOfType(101, 1, 30s));
+    const std::vector<SimPacket> requests = recorder.receivedPackets(112);
+    EXPECT_EQ(requests.size(), accepted);
+    for (const SimPacket& p : requests)
+        EXPECT_EQ(p.payload, requests.front().payload);
 }
 
 } // namespace

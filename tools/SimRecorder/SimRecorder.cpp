@@ -290,6 +290,14 @@ void SimRecorder::inject(const Bytes& bytes)
     });
 }
 
+void SimRecorder::pauseReading(bool paused)
+{
+    post([this, paused] {
+        for (Connection* connection : connections())
+            connection->paused = paused;
+    });
+}
+
 void SimRecorder::onAccepted(Connection& connection)
 {
     bool expectHello = true;

@@ -158,6 +158,9 @@ public:
     // Writes bytes as they are (whole packets made by the test) to every open connection, from
     // the loop thread, after what is queued already.
     void inject(const Bytes& bytes);
+    // Stops (or resumes) reading every open connection: what the client sends piles up in the
+    // kernel and then in the client's own queue.
+    void pauseReading(bool paused);
 
 protected:
     void onAccepted(Connection& connection) override;

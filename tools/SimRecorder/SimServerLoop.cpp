@@ -220,7 +220,7 @@ void SimServerLoop::run()
         entries.push_back({_wakeRead, POLLIN, 0});
         entries.push_back({_listener, POLLIN, 0});
         for (auto& connection : _connections) {
-            short events = POLLIN;
+            short events = connection->paused ? 0 : POLLIN;
             if (!connection->output.empty())
                 events |= POLLOUT;
             entries.push_back({connection->fd, events, 0});

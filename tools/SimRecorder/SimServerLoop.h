@@ -29,6 +29,8 @@ public:
         // FIN sent; input is read and dropped until the peer hangs up.
         bool draining = false;
         bool dead = false;
+        // Input left in the kernel (a peer that stops reading), until a hang-up or resume.
+        bool paused = false;
     };
 
     explicit SimServerLoop(std::string threadName);
