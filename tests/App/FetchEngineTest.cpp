@@ -274,6 +274,27 @@ TEST_F(FetchEngineTest, PagingEndsOnARepeatedOrEmptyPageOnly)
         }));
 }
 
+TEST_F(FetchEngineTest, RecordsAPageAnnouncesButDoesNotHoldAreNotInvented)
+{
+    // Ids 10000 and 0 are chosen: a zeroed record read past a page would be filed under them.
+    RecorderScript alpha;
+    alpha.extraAnnounced = 2;
+    alpha.systemPages = {{systemRecord(kT1, 0, "Boot")}, {systemRecord(kT2, 0, "Again")}};
+    alpha.eventPages = {{eventRecord(kT1, 0, "Zero")}};
+    admin.script("10.0.0.1", alpha);
+    configure({site("1", "Alpha", "10.0.0.1")}, {10000, 0});
+
+    ASSERT_TRUE(fetch());
+
+    std::vector<Row> expected = {
+        {10000, 1297148709, "Boot", "Alpha", "10.0.0.1"},
+        {10000, 1297148760, "Again", "Alpha", "10.0.0.1"},
+        {0, 1297148709, "Zero", "Alpha", "10.0.0.1"},
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows(), expected);
+}
+
 TEST_F(FetchEngineTest, APageCapEndsARecorderThatNeverRepeats)
 {
     RecorderScript endless;

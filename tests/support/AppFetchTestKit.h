@@ -224,6 +224,8 @@ struct RecorderScript {
     // Pages in order; a request past the last repeats it, as recorders do.
     std::vector<std::vector<SystemLogRecord>> systemPages;
     std::vector<std::vector<EventLogRecord>> eventPages;
+    // Every page announces this many records more than it holds.
+    u32 extraAnnounced = 0;
     // The first failingSessions sessions end with failReason at their first log request.
     i32 failingSessions = 0;
     i32 failReason = 2;
@@ -352,14 +354,14 @@ public:
         std::lock_guard lock(_lock);
         const auto& page = _sessions[site].systemPage;
         record = index < page.size() ? page[index] : SystemLogRecord {};
-        return true;
+        return index < page.size();
     }
     bool getEventLogRecord(i32 site, u32 index, EventLogRecord& record) override
     {
         std::lock_guard lock(_lock);
         const auto& page = _sessions[site].eventPage;
         record = index < page.size() ? page[index] : EventLogRecord {};
-        return true;
+        return index < page.size();
     }
     std::shared_ptr<const ZelProductInfo> productInfo(i32 site) override
     {
@@ -485,7 +487,7 @@ private:
             std::vector<EventLogRecord> records;
             if (!script.eventPages.empty())
                 records = script.eventPages[std::min(index, script.eventPages.size() - 1)];
-            const u32 count = static_cast<u32>(records.size());
+            const u32 count = static_cast<u32>(records.size()) + script.extraAnnounced;
             queue([this, site, records = std::move(records), count](AdminClientListener& l) {
                 {
                     std::lock_guard inner(_lock);
@@ -497,7 +499,7 @@ private:
             std::vector<SystemLogRecord> records;
             if (!script.systemPages.empty())
                 records = script.systemPages[std::min(index, script.systemPages.size() - 1)];
-            const u32 count = static_cast<u32>(records.size());
+            const u32 count = static_cast<u32>(records.size()) + script.extraAnnounced;
             queue([this, site, records = std::move(records), count](AdminClientListener& l) {
                 {
                     std::lock_guard inner(_lock);

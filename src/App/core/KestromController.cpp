@@ -111,9 +111,10 @@ void KestromController::start()
         autoCheck = _configLoader.configuration.autoCheckOnStart;
     }
     const ZelProductInfo_Orvath_Client identity = ZelProductInfo_Orvath_Client::programIdentity();
+    // The client takes its listener before open: its dispatcher reads it from the first event on.
+    _adminClient.setListener(this);
     _adminClient.open(kRemoteSessions, kCallbackChannels, kCallbackPort, &identity,
         VersionInfo::programVersion(), static_cast<i32>(static_cast<u32>(timeoutSeconds) * 1000u));
-    _adminClient.setListener(this);
     _started = true;
     if (autoCheck)
         setHealthPolling(true, false);
@@ -839,14 +840,17 @@ void KestromController::handlePage(i32 site, u32 first, u32 count, bool eventLog
         LogRecord entry;
         if (eventLog) {
             EventLogRecord record;
-            _adminClient.getEventLogRecord(site, index, record);
+            // A page that announces more records than it holds: the rest are not invented.
+            if (!_adminClient.getEventLogRecord(site, index, record))
+                break;
             bytes += recordBytes(record);
             if (!filter.contains(record.eventType))
                 continue;
             entry = eventLogEntry(record);
         } else {
             SystemLogRecord record;
-            _adminClient.getSystemLogRecord(site, index, record);
+            if (!_adminClient.getSystemLogRecord(site, index, record))
+                break;
             bytes += recordBytes(record);
             if (!filter.contains(static_cast<i32>(10000u + record.logType)))
                 continue;
