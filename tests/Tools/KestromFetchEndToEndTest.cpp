@@ -298,8 +298,12 @@ TEST_F(KestromFetchEndToEnd, ARefusedLoginFailsTheSiteAndStoresNothing)
     ASSERT_TRUE(fetch());
 
     EXPECT_EQ(rows(), keptRows("Bravo", systemScript("bravo", 3), {}, ids));
-    ASSERT_GE(alpha.logins().size(), 1u);
+    // Two attempts, both refused, the reason told.
+    ASSERT_EQ(alpha.logins().size(), 2u);
     EXPECT_FALSE(alpha.logins()[0].accepted);
+    EXPECT_FALSE(alpha.logins()[1].accepted);
+    EXPECT_TRUE(
+        view.hasLine("Connection to [Alpha:127.0.0.1] failed 2 times (reason : Invalid user or password)"));
     const Configuration c = saved();
     EXPECT_EQ(c.lastSucceeded, 1);
     EXPECT_EQ(c.lastFailed, 1);
@@ -351,4 +355,19 @@ TEST_F(KestromFetchEndToEnd, TheHealthCheckFillsItsGridFromARecordersStatus)
     EXPECT_EQ(view.statusChannels[0], product->_deviceCaps._cameras);
     EXPECT_GT(view.statusChannels[0], 0);
     controller->setHealthPolling(false, true);
+}
+
+TEST_F(KestromFetchEndToEnd, ANameTheServiceDoesNotKnowFailsTheSiteAndEndsTheFetch)
+{
+    configure({namedSite("2", "Bravo", "nobody-here")}, {10001});
+
+    ASSERT_TRUE(fetch());
+
+    EXPECT_TRUE(view.hasLine("Cannot establish connection to Bravo [nobody-here]. (using TARNIS : Yes)"));
+    EXPECT_EQ(bravo.connectionsAccepted(), 0);
+    EXPECT_TRUE(rows().empty());
+    const Configuration c = saved();
+    EXPECT_EQ(c.lastSucceeded, 0);
+    EXPECT_EQ(c.lastFailed, 1);
+    EXPECT_EQ(controller->queryOperationState(), Idle);
 }
