@@ -643,16 +643,27 @@ void Marlix_AdminClientFacade::onReceiveLegacyStatus(i32 handle, const u8* data,
         return;
     const std::shared_ptr<const ZelProductInfo> product = CommonFacade::peerProductInfo(handle);
     const VersionInfo version = peerVersionOf(*repository);
+    std::shared_ptr<const ZelProductInfo> updated;
     {
         ZelMutexGuard guard(&_statusMutex);
-        std::unique_ptr<ZelRemoteStatus> status = product ? convertLegacyStatus(*product, data, length)
-                                                          : convertLegacyStatus(version, data, length);
+        std::unique_ptr<ZelRemoteStatus> status = product
+            ? convertLegacyStatus(*product, data, length, &updated)
+            : convertLegacyStatus(version, data, length);
         if (!status)
             return;
         repository->setRemoteStatus(std::shared_ptr<const ZelRemoteStatus>(std::move(status)));
     }
+    // The device's own counts: readers of the session's product info see them from now on.
+    if (updated != nullptr)
+        onPeerProductInfoUpdated(handle, std::move(updated));
     if (const i32 site = siteOf(handle); site >= 0)
         _owner->onRemoteStatus(site);
+}
+
+void Marlix_AdminClientFacade::onPeerProductInfoUpdated(
+    i32 handle, std::shared_ptr<const ZelProductInfo> productInfo)
+{
+    CommonFacade::setPeerProductInfo(handle, std::move(productInfo));
 }
 
 void Marlix_AdminClientFacade::onReceive102(i32 handle, const u8* data, u32 length)

@@ -134,6 +134,7 @@ public:
     // Receive slots of the older protocol.
     void onReceiveStatus(i32 handle, std::shared_ptr<const ZelRemoteStatus> status) override;
     void onReceiveLegacyStatus(i32 handle, const u8* data, u32 length) override;
+    void onPeerProductInfoUpdated(i32 handle, std::shared_ptr<const ZelProductInfo> productInfo) override;
     void onReceive102(i32 handle, const u8* data, u32 length) override;
     void onReceiveLogInfo(i32 handle, const u8* data, u32 length) override;
     // An acknowledgement that cannot be built or queued throws on; the part stays stored.
