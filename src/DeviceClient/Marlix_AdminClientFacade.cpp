@@ -1076,10 +1076,6 @@ void Marlix_AdminClientFacade::onUpgradeAck(i32 handle, u32 code)
 
 void Marlix_AdminClientFacade::onSetupVersionCheck(i32 handle, const LegacySetupVersionRecord& record)
 {
-    if (Marlix_AdminClientRepository* repository = findRepository(handle)) {
-        ZelMutexGuard guard(&_setupInfoMutex);
-        repository->setSetupInfo(std::span<const u8>(record.bytes));
-    }
     _transfers.onSetupVersionCheck(handle, record);
 }
 
@@ -1137,6 +1133,14 @@ void Marlix_AdminClientFacade::onSendNextFileBlock(i32 handle)
 i32 Marlix_AdminClientFacade::siteOfHandle(i32 handle)
 {
     return siteOf(handle);
+}
+
+void Marlix_AdminClientFacade::storeSetupInfo(i32 handle, const u8* record, u32 length)
+{
+    if (Marlix_AdminClientRepository* repository = findRepository(handle)) {
+        ZelMutexGuard guard(&_setupInfoMutex);
+        repository->setSetupInfo(bytesOf(record, length));
+    }
 }
 
 void Marlix_AdminClientFacade::sendSetupVersionQuery(i32 handle)

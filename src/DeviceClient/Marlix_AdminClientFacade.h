@@ -190,6 +190,7 @@ public:
 
     // What the transfers send and report (FileTransferPort).
     i32 siteOfHandle(i32 handle) override;
+    void storeSetupInfo(i32 handle, const u8* record, u32 length) override;
     void sendSetupVersionQuery(i32 handle) override;
     void sendSetupStart(i32 handle) override;
     void sendSetupFileHeader(i32 handle, const u8* header, u32 length) override;

@@ -2,13 +2,16 @@
 // parts, each answered by 245) and send (16 KiB blocks of 244 asked for by 245), inert until the
 // program starts them and forgotten when the session ends. Wire bytes as typed from the layouts:
 // kind-2 frame u16 0x3628, u16 type, u32 length, payload; 244 = u8 flag, then the data bytes;
-// 245 = no payload.
+// 245 = no payload. The setup dialogue of the older family: 3004 = 60-byte record (u32 limit in
+// MiB, u8 flag, version text at 5, text at 26); 3006/3010 = two u32; 3007 = 520-byte header (u32
+// size, folder name at 4, file name at 261, two zero bytes); 3008 blocks of up to 51,200 bytes.
 // kestrom-test: threaded
 #include "support/AdminClientTestKit.h"
 #include "support/ByteVectors.h"
 
 #include "DeviceClient/Marlix_AdminClient.h"
 #include "DeviceClient/Marlix_AdminClientFacade.h"
+#include "DeviceClient/Marlix_AdminClientRepository.h"
 #include "SimRecorder/SimRecorder.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 using namespace Tavo;
 using namespace Tavo::Sim;
@@ -193,6 +197,144 @@ TEST_F(AdminClientTransfer, ATransferEndsWithItsSession)
     EXPECT_EQ(fileBytes(target), hex("41"));
     // A site without a session starts nothing.
     EXPECT_FALSE(client.facade()->startLegacyReceive(1 - site, target));
+}
+
+} // namespace
+
+namespace {
+
+// The older recorder family that speaks the setup dialogue (3003-3014).
+class AdminClientSetupTransfer : public AdminClientTransfer {
+protected:
+    void SetUp() override
+    {
+        SimIdentity identity;
+        identity.type = 1;
+        identity.model = 1;
+        identity.version = "0312";
+        identity.sendProductInfo = false;
+        identity.sendNetworkInfo = false;
+        recorder.setIdentity(identity);
+        recorder.setHelloReply(SimHelloReply::Legacy10);
+        AdminClientTransfer::SetUp();
+        pkg = folder / "pkg";
+        std::filesystem::create_directory(pkg);
+        std::ofstream(pkg / "setup.ini") << "[version]\nver=2.0.0\n";
+    }
+
+    // The 60-byte setup-version record: u32 limit MiB, u8 flag, version text at 5, text at 26.
+    static Bytes versionRecord(u32 limitMiB, const std::string& version)
+    {
+        Bytes record = cat({le32(limitMiB), {1}});
+        record.insert(record.end(), version.begin(), version.end());
+        record.resize(26, 0);
+        const std::string extra = "extra";
+        record.insert(record.end(), extra.begin(), extra.end());
+        record.resize(60, 0);
+        return record;
+    }
+
+    static std::string textAt(const Bytes& bytes, std::size_t at)
+    {
+        return std::string(reinterpret_cast<const char*>(bytes.data() + at));
+    }
+
+    std::filesystem::path pkg;
+};
+
+TEST_F(AdminClientSetupTransfer, OnlyANewerSetupIsSent)
+{
+    struct Row {
+        const char* device;
+        bool starts;
+    };
+    const Row rows[] = {{"1.9.9", true}, {"2.0.0", false}, {"2.0.1", false}, {"10.0.0", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.device);
+        const i32 site = connect();
+        ASSERT_GE(site, 0);
+        const std::string s = std::to_string(site);
+        const std::size_t starts = recorder.receivedPackets(3005).size();
+        const std::size_t queries = recorder.receivedPackets(3003).size();
+        const std::string refusal = "onTransferResult(" + s + ",35)";
+        const std::size_t refusals = listener.count(refusal);
+        ASSERT_TRUE(client.facade()->startSetupTransfer(site, pkg));
+        ASSERT_TRUE(recorder.waitForPacketsOfType(3003, queries + 1, 5s));
+        recorder.inject(kind2(3004, versionRecord(9, row.device)));
+        if (row.starts) {
+            ASSERT_TRUE(recorder.waitForPacketsOfType(3005, starts + 1, 5s));
+        } else {
+            // Reported in place of the start: nothing is sent after it.
+            ASSERT_TRUE(listener.waitFor(refusal, refusals + 1));
+            EXPECT_EQ(recorder.receivedPackets(3005).size(), starts);
+        }
+        disconnect(site);
+    }
+}
+
+TEST_F(AdminClientSetupTransfer, SendsEveryFileInBlocksAndEnds)
+{
+    Bytes data(51200 + 100);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<u8>(i % 251);
+    std::ofstream(pkg / "data.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    const Bytes ini = fileBytes(pkg / "setup.ini");
+
+    const i32 site = connect();
+    ASSERT_GE(site, 0);
+    const std::string s = std::to_string(site);
+    ASSERT_TRUE(client.facade()->startSetupTransfer(site, pkg));
+    ASSERT_TRUE(recorder.waitForPacketsOfType(3003, 1, 5s));
+    recorder.inject(kind2(3004, versionRecord(9, "1.9.9")));
+    ASSERT_TRUE(recorder.waitForPacketsOfType(3005, 1, 5s));
+    {
+        // The record the transfer went ahead with stays in the session's repository.
+        Marlix_AdminClientRepository* repository = client.facade()->repositoryManager().at(site);
+        ASSERT_NE(repository, nullptr);
+        EXPECT_EQ(repository->setupLimitMiB(), 9u);
+        EXPECT_STREQ(repository->setupVersion(), "1.9.9");
+        EXPECT_STREQ(repository->setupText(), "extra");
+    }
+
+    // Header requested (3006 with two u32): each file announced, then sent block by block.
+    std::map<std::string, Bytes> received;
+    std::size_t headers = 0;
+    std::size_t blocks = 0;
+    recorder.inject(kind2(3006, cat({le32(1), le32(7)})));
+    for (int file = 0; file < 2; ++file) {
+        ASSERT_TRUE(recorder.waitForPacketsOfType(3007, ++headers, 5s));
+        if (file == 0) {
+            const std::array<u32, 2> values
+                = client.facade()->repositoryManager().at(site)->fileRequestValues();
+            EXPECT_EQ(values, (std::array<u32, 2> {1, 7}));
+        }
+        const Bytes header = recorder.receivedPackets(3007).back().payload;
+        ASSERT_EQ(header.size(), 520u);
+        const u32 size = static_cast<u32>(header[0]) | (static_cast<u32>(header[1]) << 8)
+            | (static_cast<u32>(header[2]) << 16) | (static_cast<u32>(header[3]) << 24);
+        EXPECT_EQ(textAt(header, 4), "pkg");
+        const std::string name = textAt(header, 261);
+        EXPECT_EQ(header[518], 0);
+        EXPECT_EQ(header[519], 0);
+        Bytes& content = received[name];
+        recorder.inject(kind2(3010, cat({le32(1), le32(0)})));
+        while (true) {
+            ASSERT_TRUE(recorder.waitForPacketsOfType(3008, ++blocks, 5s));
+            const Bytes block = recorder.receivedPackets(3008).back().payload;
+            content.insert(content.end(), block.begin(), block.end());
+            if (content.size() >= size)
+                break;
+            recorder.inject(kind2(3011, {}));
+        }
+        recorder.inject(kind2(3012, {}));
+    }
+    ASSERT_TRUE(recorder.waitForPacketsOfType(3013, 1, 5s));
+    recorder.inject(kind2(3014, {}));
+    ASSERT_TRUE(listener.waitFor("onTransferDone(" + s + ")"));
+    EXPECT_EQ(received["data.bin"], data);
+    EXPECT_EQ(received["setup.ini"], ini);
+    EXPECT_EQ(recorder.receivedPackets(3008).size(), 3u);
 }
 
 } // namespace
