@@ -199,6 +199,51 @@ TEST_F(AdminClientTransfer, ATransferEndsWithItsSession)
     EXPECT_FALSE(client.facade()->startLegacyReceive(1 - site, target));
 }
 
+TEST_F(AdminClientTransfer, UpgradeImageGoesOutBlockByBlockAsTheDeviceAsks)
+{
+    // 1203 = u32 offset, u32 length, u8 last, the data; 1204 = u32 state, u32 value. The image's
+    // first 48 bytes are its header, which the device already has.
+    const std::filesystem::path image = folder / "image.bin";
+    Bytes content(48 + 51200 + 10);
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<u8>(i * 13 + 1);
+    std::ofstream(image, std::ios::binary)
+        .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+    const i32 site = connect();
+    ASSERT_GE(site, 0);
+    const std::string s = std::to_string(site);
+
+    // Not started: the device's state asks for nothing.
+    recorder.inject(kind2(1204, cat({le32(1), le32(0)})));
+    settle(site);
+    EXPECT_TRUE(recorder.receivedPackets(1203).empty());
+
+    ASSERT_TRUE(client.facade()->startUpgrade(site, image));
+    recorder.inject(kind2(1204, cat({le32(1), le32(0)})));
+    ASSERT_TRUE(recorder.waitForPacketsOfType(1203, 1, 5s));
+    recorder.inject(kind2(1204, cat({le32(2), le32(0)})));
+    ASSERT_TRUE(recorder.waitForPacketsOfType(1203, 2, 5s));
+    recorder.inject(kind2(1204, cat({le32(3), le32(0)})));
+    ASSERT_TRUE(listener.waitFor("onTransferDone(" + s + ")"));
+
+    const std::vector<SimPacket> blocks = recorder.receivedPackets(1203);
+    ASSERT_EQ(blocks.size(), 2u);
+    Bytes first = cat({le32(0), le32(51200), {0}});
+    first.insert(first.end(), content.begin() + 48, content.begin() + 48 + 51200);
+    Bytes second = cat({le32(51200), le32(10), {1}});
+    second.insert(second.end(), content.end() - 10, content.end());
+    EXPECT_EQ(blocks[0].payload, first);
+    EXPECT_EQ(blocks[1].payload, second);
+    // Image bytes only: 51,200 of 51,210, then all.
+    EXPECT_EQ(listener.count("onTransferProgress(" + s + ",99)"), 1u);
+    EXPECT_EQ(listener.count("onTransferProgress(" + s + ",100)"), 1u);
+
+    // A device that refuses reports its value as the result.
+    ASSERT_TRUE(client.facade()->startUpgrade(site, image));
+    recorder.inject(kind2(1204, cat({le32(0), le32(7)})));
+    ASSERT_TRUE(listener.waitFor("onTransferResult(" + s + ",7)"));
+}
+
 } // namespace
 
 namespace {
