@@ -30,6 +30,9 @@ public:
     virtual void sendReceiveFileAck(i32 handle, const ZelString& name, i32 code, u32 length, const u8* data)
         = 0; // 297
 
+    // The device's setup-version record, once the setup transfer goes ahead with it.
+    virtual void storeSetupInfo(i32, const u8*, u32) { }
+
     virtual void reportTransferResult(i32 site, i32 code) = 0;
     virtual void reportTransferProgress(i32 site, u64 done, u64 total) = 0;
     virtual void reportTransferDone(i32 site) = 0;

@@ -2,6 +2,7 @@
 
 #include "DeviceClient/ClientPacketAnalyzer.h"
 #include "DeviceClient/Marlix_AdminClientFacade.h"
+#include "DeviceClient/Marlix_CallbackServerFacade.h"
 #include "DeviceClient/PartAssembly.h"
 #include "ZelFoundation/ZelMutexGuard.h"
 
@@ -19,37 +20,65 @@ Marlix_AdminClient::~Marlix_AdminClient()
     _sites.clear();
 }
 
-bool Marlix_AdminClient::open(
-    i32 maxSessions, i32 callbackChannels, i32, const ZelProductInfo*, const VersionInfo&, i32 idleTimeoutMs)
+bool Marlix_AdminClient::open(i32 maxSessions, i32 callbackChannels, i32 callbackPort,
+    const ZelProductInfo* ownProductInfo, const VersionInfo&, i32 idleTimeoutMs)
 {
     _callbackChannels = callbackChannels;
-    if (_facade.load() != nullptr)
+    if (_facade.load() != nullptr || _callbackServer != nullptr)
         close();
+    bool opened = false;
     try {
         std::unique_ptr<Marlix_AdminClientFacade> facade = createFacade(maxSessions, idleTimeoutMs);
         Marlix_AdminClientFacade* raw = facade.get();
         // Published before it opens: the events of its first sessions find it.
         _facade.store(facade.release());
-        return raw->open();
+        opened = raw->open();
     } catch (...) {
         // Operations answer as with a closed client.
         return false;
     }
+    if (callbackChannels > 0) {
+        try {
+            _callbackServer = std::make_unique<Marlix_CallbackServerFacade>(
+                this, callbackChannels, callbackPort, kCallbackIdleTimeoutMs);
+            // Set first: a device may send its first event as soon as the server listens.
+            _callbackServerStarted.store(true);
+            if (!_callbackServer->start(callbackPort, 0, ownProductInfo, _callbackBindAddress)) {
+                _callbackServerStarted.store(false);
+                _callbackServer.reset();
+            }
+        } catch (...) {
+            _callbackServerStarted.store(false);
+            _callbackServer.reset();
+        }
+    }
+    return opened;
 }
 
 void Marlix_AdminClient::close()
 {
-    Marlix_AdminClientFacade* facade = _facade.load();
-    if (facade == nullptr)
-        return;
-    try {
-        facade->close();
-    } catch (...) {
-        // Closing never fails the caller.
+    if (Marlix_AdminClientFacade* facade = _facade.load()) {
+        try {
+            facade->close();
+        } catch (...) {
+            // Closing never fails the caller.
+        }
+        _facade.store(nullptr);
+        delete facade;
     }
-    _facade.store(nullptr);
-    delete facade;
     _callbackServerStarted.store(false);
+    if (_callbackServer != nullptr) {
+        try {
+            _callbackServer->stop();
+        } catch (...) {
+        }
+        _callbackServer.reset();
+    }
+}
+
+Marlix_CallbackServerFacade* Marlix_AdminClient::callbackServer() const
+{
+    return _callbackServerStarted.load() ? _callbackServer.get() : nullptr;
 }
 
 std::unique_ptr<Marlix_AdminClientFacade> Marlix_AdminClient::createFacade(i32 maxSessions, i32 idleTimeoutMs)

@@ -4,6 +4,7 @@
 // listener while the facade that reports it is open.
 #include "DeviceClient/AdminAnalyzerCache.h"
 #include "DeviceClient/AdminClientListener.h"
+#include "DeviceClient/CallbackServerOwner.h"
 #include "DeviceClient/EventLogRecord.h"
 #include "DeviceClient/RemoteSiteInfo.h"
 #include "DeviceClient/SystemLogRecord.h"
@@ -22,6 +23,7 @@
 namespace Tavo {
 
 class Marlix_AdminClientFacade;
+class Marlix_CallbackServerFacade;
 class ZelProductInfo;
 class ZelRemoteStatus;
 
@@ -29,21 +31,24 @@ class ZelRemoteStatus;
 // thread uses the client; the site operations from any application thread, also from inside a
 // listener call; the forwarders on the reporting facade's dispatcher thread (and the timer
 // thread after a reconnect). _facade, _listener and _callbackServerStarted are atomics;
-// _sitesMutex guards _sites.
-class Marlix_AdminClient {
+// _sitesMutex guards _sites; _callbackServer changes only in open and close.
+class Marlix_AdminClient : public CallbackServerOwner {
 public:
+    static constexpr i32 kCallbackIdleTimeoutMs = 120000;
+
     Marlix_AdminClient();
     Marlix_AdminClient(const Marlix_AdminClient&) = delete;
     Marlix_AdminClient& operator=(const Marlix_AdminClient&) = delete;
-    virtual ~Marlix_AdminClient();
+    ~Marlix_AdminClient() override;
 
     // Before open: the listener every event goes to (not owned).
     void setListener(AdminClientListener* listener) { _listener.store(listener); }
     AdminClientListener* listener() const { return _listener.load(); }
 
     // Closes an open client first. Never throws; false when the admin facade could not be created
-    // or opened (every operation then answers as with a closed client). The callback server is
-    // not part of this client yet: callbackChannels only records the count.
+    // or opened (every operation then answers as with a closed client). With callbackChannels
+    // above 0 a callback server also listens on callbackPort (0: any free port) at the callback
+    // bind address; one that cannot start is dropped without failing the open.
     virtual bool open(i32 maxSessions, i32 callbackChannels, i32 callbackPort,
         const ZelProductInfo* ownProductInfo, const VersionInfo& versionInfo, i32 idleTimeoutMs);
     // Never throws.
@@ -69,6 +74,11 @@ public:
     // The record of the site's last connect.
     std::optional<RemoteSiteInfo> siteInfo(i32 site) const;
     i32 callbackChannels() const { return _callbackChannels; }
+    // Before open: where the callback server listens (network order; 0, the default, every
+    // interface).
+    void setCallbackBindAddress(u32 address) { _callbackBindAddress = address; }
+    // The callback server while it runs, else null.
+    Marlix_CallbackServerFacade* callbackServer() const;
     // The facade while open, else null (tests).
     Marlix_AdminClientFacade* facade() const;
 
@@ -102,9 +112,9 @@ public:
     void onStatusUpdated(i32 site);
     void onSlot24(i32 site, i32 value);
     // Gated by the callback server instead of the admin facade.
-    void onCallbackEvent0(i32 site);
-    void onCallbackEvent1(i32 site);
-    void onCallbackEvent2(i32 site);
+    void onCallbackEvent0(i32 site) override;
+    void onCallbackEvent1(i32 site) override;
+    void onCallbackEvent2(i32 site) override;
     void onRegistryProgress(i32 site, u32 total);
     void onDebugLogProgress(i32 site, u32 total);
     void onPacket141(i32 site, u32 total);
@@ -141,14 +151,12 @@ public:
     // False without asking while the facade is closed or no listener is set.
     bool askReconnect(i32 site, const VersionInfo& current, VersionInfo& next);
 
-    // Test seams: the admin facade's analyzers and assembly cap for the next open; the state of
-    // the callback server as the forwarders of its events see it.
+    // Test seams: the admin facade's analyzers and assembly cap for the next open.
     void setAnalyzerFactoryForTest(AdminAnalyzerCache::Factory factory)
     {
         _analyzerFactory = std::move(factory);
     }
     void setAssemblyCapForTest(u64 cap) { _assemblyCap = cap; }
-    void setCallbackServerStartedForTest(bool started) { _callbackServerStarted.store(started); }
 
 protected:
     // The admin facade open creates (tests put a subclass in its place).
@@ -163,6 +171,8 @@ private:
     std::atomic<Marlix_AdminClientFacade*> _facade {nullptr};
     std::atomic<AdminClientListener*> _listener {nullptr};
     std::atomic<bool> _callbackServerStarted {false};
+    std::unique_ptr<Marlix_CallbackServerFacade> _callbackServer;
+    u32 _callbackBindAddress = 0;
     mutable ZelMutex _sitesMutex {false};
     std::map<i32, RemoteSiteInfo> _sites;
     i32 _callbackChannels = 0;

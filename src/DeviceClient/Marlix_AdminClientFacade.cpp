@@ -13,6 +13,7 @@
 #include "ZelFoundation/ZelMutexGuard.h"
 
 #include <array>
+#include <cstring>
 
 namespace Tavo {
 
@@ -444,6 +445,7 @@ void Marlix_AdminClientFacade::onSessionConnected(i32 handle, i32 userData)
 
 void Marlix_AdminClientFacade::onSessionClosed(i32 handle, i32 reason, i32 userData)
 {
+    _transfers.onSessionClosed(handle);
     i32 site = -1;
     {
         ZelMutexGuard guard(&_connectionMutex);
@@ -641,16 +643,27 @@ void Marlix_AdminClientFacade::onReceiveLegacyStatus(i32 handle, const u8* data,
         return;
     const std::shared_ptr<const ZelProductInfo> product = CommonFacade::peerProductInfo(handle);
     const VersionInfo version = peerVersionOf(*repository);
+    std::shared_ptr<const ZelProductInfo> updated;
     {
         ZelMutexGuard guard(&_statusMutex);
-        std::unique_ptr<ZelRemoteStatus> status = product ? convertLegacyStatus(*product, data, length)
-                                                          : convertLegacyStatus(version, data, length);
+        std::unique_ptr<ZelRemoteStatus> status = product
+            ? convertLegacyStatus(*product, data, length, &updated)
+            : convertLegacyStatus(version, data, length);
         if (!status)
             return;
         repository->setRemoteStatus(std::shared_ptr<const ZelRemoteStatus>(std::move(status)));
     }
+    // The device's own counts: readers of the session's product info see them from now on.
+    if (updated != nullptr)
+        onPeerProductInfoUpdated(handle, std::move(updated));
     if (const i32 site = siteOf(handle); site >= 0)
         _owner->onRemoteStatus(site);
+}
+
+void Marlix_AdminClientFacade::onPeerProductInfoUpdated(
+    i32 handle, std::shared_ptr<const ZelProductInfo> productInfo)
+{
+    CommonFacade::setPeerProductInfo(handle, std::move(productInfo));
 }
 
 void Marlix_AdminClientFacade::onReceive102(i32 handle, const u8* data, u32 length)
@@ -987,6 +1000,277 @@ void Marlix_AdminClientFacade::onReceiveDeviceInfo(i32 handle, const ZelDeviceIn
     }
     if (const i32 site = siteOf(handle); site >= 0)
         _owner->onDeviceInfo(site, deviceInfo);
+}
+
+// Transfers.
+
+bool Marlix_AdminClientFacade::startSetupTransfer(i32 site, const std::filesystem::path& folder)
+{
+    const std::optional<i32> handle = handleOfSite(site);
+    return handle && _transfers.startSetupTransfer(*handle, folder);
+}
+
+bool Marlix_AdminClientFacade::startUpgrade(i32 site, const std::filesystem::path& image)
+{
+    const std::optional<i32> handle = handleOfSite(site);
+    return handle && _transfers.startUpgrade(*handle, image);
+}
+
+bool Marlix_AdminClientFacade::acceptPushedFiles(i32 site, const std::filesystem::path& folder)
+{
+    const std::optional<i32> handle = handleOfSite(site);
+    return handle && _transfers.acceptPushedFiles(*handle, folder);
+}
+
+bool Marlix_AdminClientFacade::offerFile(i32 site, const std::filesystem::path& path, const ZelString& name)
+{
+    const std::optional<i32> handle = handleOfSite(site);
+    return handle && _transfers.offerFile(*handle, path, name);
+}
+
+bool Marlix_AdminClientFacade::startLegacySend(i32 site, const std::filesystem::path& path)
+{
+    const std::optional<i32> handle = handleOfSite(site);
+    return handle && _transfers.startLegacySend(*handle, path);
+}
+
+bool Marlix_AdminClientFacade::startLegacyReceive(i32 site, const std::filesystem::path& path)
+{
+    const std::optional<i32> handle = handleOfSite(site);
+    return handle && _transfers.startLegacyReceive(*handle, path);
+}
+
+bool Marlix_AdminClientFacade::expectRegistryData(i32 site)
+{
+    const std::optional<i32> handle = handleOfSite(site);
+    return handle && _transfers.expectRegistryData(*handle);
+}
+
+bool Marlix_AdminClientFacade::expectDebugLog(i32 site)
+{
+    const std::optional<i32> handle = handleOfSite(site);
+    return handle && _transfers.expectDebugLog(*handle);
+}
+
+void Marlix_AdminClientFacade::onUpgradeState(i32 handle, u32 state, u32 value)
+{
+    _transfers.onUpgradeState(handle, state, value);
+}
+
+void Marlix_AdminClientFacade::onReceiveFile(
+    i32 handle, const ZelString& name, u32 length, const u8* bytes, bool flag, u32 length2, const u8* bytes2)
+{
+    _transfers.onReceiveFile(handle, name, length, bytes, flag, length2, bytes2);
+}
+
+void Marlix_AdminClientFacade::onReceiveFileAck(
+    i32 handle, const ZelString& name, i32 code, u32 length, const u8* bytes)
+{
+    _transfers.onReceiveFileAck(handle, name, code, length, bytes);
+}
+
+void Marlix_AdminClientFacade::onUpgradeAck(i32 handle, u32 code)
+{
+    _transfers.onUpgradeAck(handle, code);
+}
+
+void Marlix_AdminClientFacade::onSetupVersionCheck(i32 handle, const LegacySetupVersionRecord& record)
+{
+    _transfers.onSetupVersionCheck(handle, record);
+}
+
+void Marlix_AdminClientFacade::onFileHeaderRequest(i32 handle, const LegacyFileRequestRecord& record)
+{
+    if (Marlix_AdminClientRepository* repository = findRepository(handle)) {
+        u32 values[2];
+        std::memcpy(values, record.bytes.data(), sizeof values);
+        ZelMutexGuard guard(&_fileRequestMutex);
+        repository->setFileRequestValues(values[0], values[1]);
+    }
+    _transfers.onFileHeaderRequest(handle, record);
+}
+
+void Marlix_AdminClientFacade::onFileBlockRequest(i32 handle, const LegacyFileRequestRecord& record)
+{
+    _transfers.onFileBlockRequest(handle, record);
+}
+
+void Marlix_AdminClientFacade::onFileBlockAck(i32 handle)
+{
+    _transfers.onFileBlockAck(handle);
+}
+
+void Marlix_AdminClientFacade::onFileDone(i32 handle)
+{
+    _transfers.onFileDone(handle);
+}
+
+void Marlix_AdminClientFacade::onTransferComplete(i32 handle)
+{
+    _transfers.onTransferComplete(handle);
+}
+
+void Marlix_AdminClientFacade::onReceiveRegistryData(i32 handle, const u8* data, u32 length)
+{
+    _transfers.onReceiveRegistryData(handle, data, length);
+}
+
+void Marlix_AdminClientFacade::onReceiveDebugLog(i32 handle, const u8* data, u32 length)
+{
+    _transfers.onReceiveDebugLog(handle, data, length);
+}
+
+void Marlix_AdminClientFacade::onReceiveFilePart(i32 handle, const u8* data, u32 length)
+{
+    _transfers.onReceiveFilePart(handle, data, length);
+}
+
+void Marlix_AdminClientFacade::onSendNextFileBlock(i32 handle)
+{
+    _transfers.onSendNextFileBlock(handle);
+}
+
+i32 Marlix_AdminClientFacade::siteOfHandle(i32 handle)
+{
+    return siteOf(handle);
+}
+
+void Marlix_AdminClientFacade::storeSetupInfo(i32 handle, const u8* record, u32 length)
+{
+    if (Marlix_AdminClientRepository* repository = findRepository(handle)) {
+        ZelMutexGuard guard(&_setupInfoMutex);
+        repository->setSetupInfo(bytesOf(record, length));
+    }
+}
+
+void Marlix_AdminClientFacade::sendSetupVersionQuery(i32 handle)
+{
+    sendOnHandle(handle, u"Marlix_AdminClientFacade::sendSetupVersionQuery",
+        [](AdminClientPacketAnalyzer& a, Packet& p) { return a.buildPacket3003(p); });
+}
+
+void Marlix_AdminClientFacade::sendSetupStart(i32 handle)
+{
+    sendOnHandle(handle, u"Marlix_AdminClientFacade::sendSetupStart",
+        [](AdminClientPacketAnalyzer& a, Packet& p) { return a.buildPacket3005(p); });
+}
+
+void Marlix_AdminClientFacade::sendSetupFileHeader(i32 handle, const u8* header, u32 length)
+{
+    sendOnHandle(handle, u"Marlix_AdminClientFacade::sendSetupFileHeader",
+        [&](AdminClientPacketAnalyzer& a, Packet& p) { return a.buildFileHeader(p, header, length); });
+}
+
+void Marlix_AdminClientFacade::sendSetupBlock(i32 handle, const u8* data, u32 length)
+{
+    sendOnHandle(handle, u"Marlix_AdminClientFacade::sendSetupBlock",
+        [&](AdminClientPacketAnalyzer& a, Packet& p) { return a.buildFileBlock(p, data, length); });
+}
+
+void Marlix_AdminClientFacade::sendSetupEnd(i32 handle)
+{
+    sendOnHandle(handle, u"Marlix_AdminClientFacade::sendSetupEnd",
+        [](AdminClientPacketAnalyzer& a, Packet& p) { return a.buildEndOfFiles(p); });
+}
+
+void Marlix_AdminClientFacade::sendUpgradeBlock(i32 handle, u32 offset, u32 length, u8 last, const u8* data)
+{
+    sendOnHandle(
+        handle, u"Marlix_AdminClientFacade::sendUpgradeBlock", [&](AdminClientPacketAnalyzer& a, Packet& p) {
+            return a.buildUpgradeBlock(p, offset, length, last, data);
+        });
+}
+
+void Marlix_AdminClientFacade::sendLegacyFileBlock(i32 handle, u32 length, const u8* data, bool done)
+{
+    sendOnHandle(handle, u"Marlix_AdminClientFacade::sendLegacyFileBlock",
+        [&](AdminClientPacketAnalyzer& a, Packet& p) {
+            return a.buildSendFileBlock(p, length, data, done ? 1 : 0);
+        });
+}
+
+void Marlix_AdminClientFacade::sendLegacyPartRequest(i32 handle)
+{
+    sendOnHandle(handle, u"Marlix_AdminClientFacade::sendLegacyPartRequest",
+        [](AdminClientPacketAnalyzer& a, Packet& p) { return a.buildNextReceivedFilePart(p); });
+}
+
+void Marlix_AdminClientFacade::sendFile(
+    i32 handle, const ZelString& name, u32 length, const u8* data, bool last, u32 length2, const u8* data2)
+{
+    ClientFacade::sendFile(handle, name, length, data, last, length2, data2);
+}
+
+void Marlix_AdminClientFacade::sendReceiveFileAck(
+    i32 handle, const ZelString& name, i32 code, u32 length, const u8* data)
+{
+    ClientFacade::sendReceiveFileAck(handle, name, code, length, data);
+}
+
+void Marlix_AdminClientFacade::reportTransferResult(i32 site, i32 code)
+{
+    if (site >= 0)
+        _owner->onTransferResult(site, code);
+}
+
+void Marlix_AdminClientFacade::reportTransferProgress(i32 site, u64 done, u64 total)
+{
+    if (site >= 0)
+        _owner->onTransferProgress(site, done, total);
+}
+
+void Marlix_AdminClientFacade::reportTransferDone(i32 site)
+{
+    if (site >= 0)
+        _owner->onTransferDone(site);
+}
+
+void Marlix_AdminClientFacade::reportRegistryData(i32 site)
+{
+    if (site >= 0)
+        _owner->onRegistryData(site);
+}
+
+void Marlix_AdminClientFacade::reportDebugLog(i32 site)
+{
+    if (site >= 0)
+        _owner->onDebugLog(site);
+}
+
+void Marlix_AdminClientFacade::reportFile(i32 site, const ZelString& name, u32 length, const u8* data)
+{
+    if (site >= 0)
+        _owner->onFile(site, name, length, data);
+}
+
+void Marlix_AdminClientFacade::reportReceiveFileAck(
+    i32 site, const ZelString& name, i32 result, u32 length, const u8* data)
+{
+    if (site >= 0)
+        _owner->onReceiveFileAck(site, name, result, length, data);
+}
+
+void Marlix_AdminClientFacade::reportFileError(
+    i32 site, const ZelString& name, i32 code, u32 length, const u8* data)
+{
+    if (site >= 0)
+        _owner->onFileError(site, name, code, length, data);
+}
+
+void Marlix_AdminClientFacade::reportFileTransferState(i32 site, i32 state)
+{
+    if (site < 0)
+        return;
+    if (state == 1)
+        _owner->onReceivedFileComplete(site, 0);
+    else
+        _owner->onFileTransferState(site, state);
+}
+
+void Marlix_AdminClientFacade::reportFileSendProgress(i32 site, i32 percent)
+{
+    if (site >= 0)
+        _owner->onFileSendProgress(site, percent);
 }
 
 } // namespace Tavo

@@ -6,7 +6,9 @@
 // listener asks for one.
 #include "DeviceClient/AdminClientFacade.h"
 #include "DeviceClient/EventLogRecord.h"
+#include "DeviceClient/FileTransferPort.h"
 #include "DeviceClient/Marlix_AdminClientRepositoryManager.h"
+#include "DeviceClient/Marlix_FileTransfer.h"
 #include "DeviceClient/SystemLogRecord.h"
 #include "Quarn/Wendle/SelectDispatcher.h"
 #include "ZelFoundation/ZelMutex.h"
@@ -39,7 +41,10 @@ struct AdminDispatcherHolder {
 // reconnect on the timer thread. The twelve data mutexes guard the repository members of their
 // group; the connection-state mutex is outermost and guards the keys, _connectInfo and
 // _userData. No facade mutex is held while the owner is called, except around askReconnect.
-class Marlix_AdminClientFacade : private detail::AdminDispatcherHolder, public AdminClientFacade {
+// _transfers guards itself; its starters may run on any application thread.
+class Marlix_AdminClientFacade : private detail::AdminDispatcherHolder,
+                                 public AdminClientFacade,
+                                 public FileTransferPort {
 public:
     static constexpr u32 kMainQueueCapacity = 2199552;
     static constexpr u32 kControlQueueCapacity = 1024;
@@ -93,6 +98,18 @@ public:
     // device cannot carry it.
     static std::optional<u32> requestTime(std::time_t t);
 
+    // Transfer starters: each binds its transfer to the site's current session; false for a site
+    // without a session or a transfer that cannot start.
+    bool startSetupTransfer(i32 site, const std::filesystem::path& folder);
+    bool startUpgrade(i32 site, const std::filesystem::path& image);
+    bool acceptPushedFiles(i32 site, const std::filesystem::path& folder);
+    bool offerFile(i32 site, const std::filesystem::path& path, const ZelString& name);
+    bool startLegacySend(i32 site, const std::filesystem::path& path);
+    bool startLegacyReceive(i32 site, const std::filesystem::path& path);
+    bool expectRegistryData(i32 site);
+    bool expectDebugLog(i32 site);
+    Marlix_FileTransfer& transfers() { return _transfers; }
+
     // Session hooks.
     void onSessionClosed(i32 handle, i32 reason, i32 userData) override;
     void onSessionConnected(i32 handle, i32 userData) override;
@@ -117,6 +134,7 @@ public:
     // Receive slots of the older protocol.
     void onReceiveStatus(i32 handle, std::shared_ptr<const ZelRemoteStatus> status) override;
     void onReceiveLegacyStatus(i32 handle, const u8* data, u32 length) override;
+    void onPeerProductInfoUpdated(i32 handle, std::shared_ptr<const ZelProductInfo> productInfo) override;
     void onReceive102(i32 handle, const u8* data, u32 length) override;
     void onReceiveLogInfo(i32 handle, const u8* data, u32 length) override;
     // An acknowledgement that cannot be built or queued throws on; the part stays stored.
@@ -151,6 +169,50 @@ public:
     void onReceive147(i32 handle, u32 value) override;
     void onReceive315(i32 handle, u8 value) override;
     void onReceiveDeviceInfo(i32 handle, const ZelDeviceInfo& deviceInfo) override;
+
+    // Transfer slots (25, 27, 29, 57, 67-72, 78, 80-82), handed to the transfers.
+    void onUpgradeState(i32 handle, u32 state, u32 value) override;
+    void onReceiveFile(i32 handle, const ZelString& name, u32 length, const u8* bytes, bool flag, u32 length2,
+        const u8* bytes2) override;
+    void onReceiveFileAck(i32 handle, const ZelString& name, i32 code, u32 length, const u8* bytes) override;
+    // No packet reaches it.
+    void onUpgradeAck(i32 handle, u32 code);
+    void onSetupVersionCheck(i32 handle, const LegacySetupVersionRecord& record) override;
+    void onFileHeaderRequest(i32 handle, const LegacyFileRequestRecord& record) override;
+    void onFileBlockRequest(i32 handle, const LegacyFileRequestRecord& record) override;
+    void onFileBlockAck(i32 handle) override;
+    void onFileDone(i32 handle) override;
+    void onTransferComplete(i32 handle) override;
+    void onReceiveRegistryData(i32 handle, const u8* data, u32 length) override;
+    void onReceiveDebugLog(i32 handle, const u8* data, u32 length) override;
+    void onReceiveFilePart(i32 handle, const u8* data, u32 length) override;
+    void onSendNextFileBlock(i32 handle) override;
+
+    // What the transfers send and report (FileTransferPort).
+    i32 siteOfHandle(i32 handle) override;
+    void storeSetupInfo(i32 handle, const u8* record, u32 length) override;
+    void sendSetupVersionQuery(i32 handle) override;
+    void sendSetupStart(i32 handle) override;
+    void sendSetupFileHeader(i32 handle, const u8* header, u32 length) override;
+    void sendSetupBlock(i32 handle, const u8* data, u32 length) override;
+    void sendSetupEnd(i32 handle) override;
+    void sendUpgradeBlock(i32 handle, u32 offset, u32 length, u8 last, const u8* data) override;
+    void sendLegacyFileBlock(i32 handle, u32 length, const u8* data, bool done) override;
+    void sendLegacyPartRequest(i32 handle) override;
+    void sendFile(i32 handle, const ZelString& name, u32 length, const u8* data, bool last, u32 length2,
+        const u8* data2) override;
+    void sendReceiveFileAck(i32 handle, const ZelString& name, i32 code, u32 length, const u8* data) override;
+    void reportTransferResult(i32 site, i32 code) override;
+    void reportTransferProgress(i32 site, u64 done, u64 total) override;
+    void reportTransferDone(i32 site) override;
+    void reportRegistryData(i32 site) override;
+    void reportDebugLog(i32 site) override;
+    void reportFile(i32 site, const ZelString& name, u32 length, const u8* data) override;
+    void reportReceiveFileAck(
+        i32 site, const ZelString& name, i32 result, u32 length, const u8* data) override;
+    void reportFileError(i32 site, const ZelString& name, i32 code, u32 length, const u8* data) override;
+    void reportFileTransferState(i32 site, i32 state) override;
+    void reportFileSendProgress(i32 site, i32 percent) override;
 
     // The reconnect of the session of slot index s (timer thread).
     void reconnect(u32 slotIndex, std::atomic<bool>* active);
@@ -203,6 +265,8 @@ private:
     std::vector<i32> _systemLogOwner;
     std::vector<i32> _eventLogOwner;
     const VersionInfo _ownVersionInfo {-2, 0, u"0000", 0};
+    // Last: its slots and starters use the members above.
+    Marlix_FileTransfer _transfers {*this};
 };
 
 } // namespace Tavo

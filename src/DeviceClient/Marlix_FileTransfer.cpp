@@ -1,5 +1,6 @@
 #include "DeviceClient/Marlix_FileTransfer.h"
 
+#include "DeviceClient/NarrowDeviceText.h"
 #include "DeviceClient/SetupIni.h"
 #include "Quarn/Ostrel/OstrelException.h"
 #include "ZelFoundation/ZelException.h"
@@ -304,16 +305,16 @@ void Marlix_FileTransfer::onSetupVersionCheck(i32 handle, const u8* record, u32 
         _port.reportTransferResult(site, CodeNoVersion);
         return;
     }
-    const char* text = reinterpret_cast<const char*>(record + kSetupVersionOffset);
     const std::array<u32, 3> mine = SetupIni::parseVersion(local);
     const std::array<u32, 3> device
-        = SetupIni::parseVersion(std::string(text, strnlen(text, kSetupVersionBytes)));
+        = SetupIni::parseVersion(narrowDeviceText(record + kSetupVersionOffset, kSetupVersionBytes).toUtf8());
     if (device >= mine) {
         _port.reportTransferResult(site, CodeNotNewer);
         return;
     }
     try {
         std::memcpy(&_setupLimitMiB, record, sizeof _setupLimitMiB);
+        _port.storeSetupInfo(handle, record, length);
         _port.sendSetupStart(handle);
     } catch (const ZelException&) {
         _port.reportTransferResult(site, CodeException);

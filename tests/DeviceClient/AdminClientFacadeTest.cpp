@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -179,8 +180,12 @@ TEST(AdminClientForwarding, EventsReachTheListenerOnlyWhileTheirFacadeIsOpen)
         (std::vector<std::string> {"onPacket129(1)", "onDisconnected(1,5,9)", "onStatusExtension(1)",
             "shouldReconnect(1,6,22000)"}));
 
+    // With a callback server listening, its three events pass.
+    client.close();
+    client.setCallbackBindAddress(htonl(INADDR_LOOPBACK));
+    ASSERT_TRUE(client.open(kMaxSessions, 2, 0, nullptr, VersionInfo::programVersion(), 5000));
+    ASSERT_NE(client.callbackServer(), nullptr);
     listener.clear();
-    client.setCallbackServerStartedForTest(true);
     fire();
     EXPECT_EQ(listener.count("onCallbackEvent"), 3u);
 
@@ -190,13 +195,12 @@ TEST(AdminClientForwarding, EventsReachTheListenerOnlyWhileTheirFacadeIsOpen)
     EXPECT_FALSE(fire());
     client.setListener(&listener);
 
+    // Closed: the callback server stopped with the client.
     client.close();
+    EXPECT_EQ(client.callbackServer(), nullptr);
     listener.clear();
-    client.setCallbackServerStartedForTest(true);
     fire();
-    EXPECT_EQ(listener.calls(),
-        (std::vector<std::string> {
-            "onStatusExtension(1)", "onCallbackEvent0(1)", "onCallbackEvent1(1)", "onCallbackEvent2(1)"}));
+    EXPECT_EQ(listener.calls(), (std::vector<std::string> {"onStatusExtension(1)"}));
 }
 
 TEST(AdminClientForwarding, TransferProgressIsAPercentageOfTheTotal)

@@ -460,12 +460,14 @@ TEST_F(AdminClientEndToEnd, EachRecorderFaultEndsTheSessionWithItsReason)
         {"hello refused with 9", [](SimRecorder& r) { r.setHelloReply(SimHelloReply::Refuse9); }, 0, {2}},
         {"hello refused with 25", [](SimRecorder& r) { r.setHelloReply(SimHelloReply::Refuse25); }, 0, {3}},
         {"login refused", [](SimRecorder& r) { r.setLoginReply(SimLoginReply::Refuse); }, 0, {4}},
-        {"closed on the status request", fault(SimFaultKind::Close, 3), 1, {}},
+        // An orderly close by the peer has no reason of its own.
+        {"closed on the status request", fault(SimFaultKind::Close, 3), 1, {0}},
         {"reset on the status request", fault(SimFaultKind::Reset, 3), 1, {14}},
         {"stalled after the login", fault(SimFaultKind::Stall, 3), 1, {28, 29}},
-        {"a page announcing more records than it holds", fault(SimFaultKind::OvercountPage, 3), 2, {}},
-        {"a header announcing a huge length", fault(SimFaultKind::HugeLength, 3), 1, {}},
-        {"garbage for a reply", fault(SimFaultKind::Garbage, 3), 1, {}},
+        // Input the client cannot take aborts the connection: 17.
+        {"a page announcing more records than it holds", fault(SimFaultKind::OvercountPage, 3), 2, {17}},
+        {"a header announcing a huge length", fault(SimFaultKind::HugeLength, 3), 1, {17}},
+        {"garbage for a reply", fault(SimFaultKind::Garbage, 3), 1, {17}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

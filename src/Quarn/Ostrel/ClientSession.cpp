@@ -118,6 +118,12 @@ std::shared_ptr<const ZelProductInfo> ClientSession::peerProductInfo()
     return _peerProductInfo;
 }
 
+void ClientSession::setPeerProductInfo(std::shared_ptr<const ZelProductInfo> productInfo)
+{
+    std::lock_guard<std::mutex> guard(_peerLock);
+    _peerProductInfo = std::move(productInfo);
+}
+
 std::shared_ptr<const ZelRemoteStatus> ClientSession::peerRemoteStatus()
 {
     std::lock_guard<std::mutex> guard(_peerLock);

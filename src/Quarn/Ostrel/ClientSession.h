@@ -77,6 +77,8 @@ public:
     std::optional<ServerNetworkInfo> peerNetworkInfoCopy();
     ConnectInfo connectInfoCopy();
     std::shared_ptr<const ZelProductInfo> peerProductInfo();
+    // A status that carried the device's own counts replaces the product info.
+    void setPeerProductInfo(std::shared_ptr<const ZelProductInfo> productInfo);
     std::shared_ptr<const ZelRemoteStatus> peerRemoteStatus();
 
 private:

@@ -247,6 +247,16 @@ std::shared_ptr<const ZelProductInfo> CommonFacade::peerProductInfo(i32 handle)
     return session != nullptr ? session->peerProductInfo() : nullptr;
 }
 
+bool CommonFacade::setPeerProductInfo(i32 handle, std::shared_ptr<const ZelProductInfo> productInfo)
+{
+    ZelMutexGuard guard(&_mutex);
+    ClientSession* session = clientSessionOf(*this, _handleMap, handle);
+    if (session == nullptr)
+        return false;
+    session->setPeerProductInfo(std::move(productInfo));
+    return true;
+}
+
 std::shared_ptr<const ZelRemoteStatus> CommonFacade::peerRemoteStatus(i32 handle)
 {
     ZelMutexGuard guard(&_mutex);

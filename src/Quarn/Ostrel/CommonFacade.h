@@ -89,6 +89,8 @@ public:
     // Holds the password: never log it.
     ConnectInfo sessionConnectInfo(i32 handle);
     std::shared_ptr<const ZelProductInfo> peerProductInfo(i32 handle);
+    // False for a handle without a client session.
+    bool setPeerProductInfo(i32 handle, std::shared_ptr<const ZelProductInfo> productInfo);
     std::shared_ptr<const ZelRemoteStatus> peerRemoteStatus(i32 handle);
 
     bool dispatchPacket(CommonSession& session, Packet& packet);

@@ -200,12 +200,19 @@ bool CommonSession::receiveComplete(i32)
     try {
         return receiveStep();
     } catch (const ZelException&) {
-        close(false);
+        abortOnBadInput();
         return false;
     } catch (const std::bad_alloc&) {
-        close(false);
+        abortOnBadInput();
         return false;
     }
+}
+
+void CommonSession::abortOnBadInput()
+{
+    i32 expected = 0;
+    _disconnectReason.compare_exchange_strong(expected, DisconnectReason::ConnectionAborted);
+    close(false);
 }
 
 bool CommonSession::receiveStep()
@@ -252,7 +259,7 @@ bool CommonSession::validateHeader()
     const u32 payload = _inPacket.payloadLength();
     const u32 header = _inPacket.headerSize();
     if (payload > _maxPayload) {
-        context()->disconnect();
+        abortOnBadInput();
         return false;
     }
     _bodyEnd = header + payload;

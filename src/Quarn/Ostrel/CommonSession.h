@@ -86,6 +86,10 @@ protected:
     LoginCredentials _credentials;
     LoginInfoEx _loginInfo;
 
+    // Peer input the session cannot take (a malformed packet, a length past the largest payload):
+    // the connection is aborted, reason 17 unless one was already kept, and closed.
+    void abortOnBadInput();
+
 private:
     bool receiveStep();
     // Gives the body room up to the next step and asks for it; the step never passes limit.
