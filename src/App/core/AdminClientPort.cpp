@@ -1,0 +1,7 @@
+#include "App/core/AdminClientPort.h"
+
+namespace Tavo::Kestrom {
+
+AdminClientPort::~AdminClientPort() = default;
+
+} // namespace Tavo::Kestrom

@@ -1,0 +1,7 @@
+#include "App/core/ControllerView.h"
+
+namespace Tavo::Kestrom {
+
+ControllerView::~ControllerView() = default;
+
+} // namespace Tavo::Kestrom

@@ -1,0 +1,14 @@
+#pragma once
+// How one recorder log record becomes a log entry of the application.
+#include "App/core/AdminClientPort.h"
+#include "App/core/LogRecord.h"
+
+namespace Tavo::Kestrom {
+
+// {kind 0, 10000 + log type, the text field, the converted time}.
+LogRecord systemLogEntry(const AdminSystemLogRecord& record);
+// {kind 1, event type, the text field, the converted time}; disk events (11, 12, 13) read as the
+// storage kind's name and the disk number (the second data word + 1).
+LogRecord eventLogEntry(const AdminEventLogRecord& record);
+
+} // namespace Tavo::Kestrom

@@ -1,0 +1,1076 @@
+#include "App/core/KestromController.h"
+#include "App/core/BackupDatabasePath.h"
+#include "App/core/DeviceLogEntry.h"
+#include "App/core/EventIdToString.h"
+#include "App/core/MlxConfigurationLoader.h"
+#include "App/core/TextHelpers.h"
+#include "App/core/WhyDisconnectString.h"
+#include "DeviceModel/ZelProductInfo_Orvath_Client.h"
+#include "DeviceModel/ZelProductInfo_VideoServer.h"
+#include "DeviceModel/ZelRemoteStatus_VideoServer.h"
+#include <algorithm>
+#include <cstring>
+
+namespace Tavo::Kestrom {
+
+namespace {
+
+constexpr i32 kRemoteSessions = 16;
+// Nothing here reads the callback queue, so no callback port is opened.
+constexpr i32 kCallbackChannels = 0;
+constexpr i32 kCallbackPort = 8201;
+constexpr i32 kNameServicePortOfRecord = 10088;
+constexpr u32 kAlternatePort = 8300;
+constexpr u32 kNameServicePorts = 16;
+constexpr i32 kNormalLogout = 1;
+
+bool isFetchState(OperationState state)
+{
+    return state == ScheduledFetch || state == ManualFetch;
+}
+
+std::string recordBytes(const AdminSystemLogRecord& record)
+{
+    std::string bytes(40, '\0');
+    std::memcpy(bytes.data(), &record.time, 4);
+    std::memcpy(bytes.data() + 4, &record.logType, 4);
+    std::memcpy(bytes.data() + 8, record.text, 32);
+    return bytes;
+}
+
+std::string recordBytes(const AdminEventLogRecord& record)
+{
+    std::string bytes(37, '\0');
+    std::memcpy(bytes.data(), &record.time, 4);
+    bytes[4] = static_cast<char>(record.eventType);
+    std::memcpy(bytes.data() + 5, record.data, 32);
+    return bytes;
+}
+
+ZelString dottedAddress(u32 networkOrder)
+{
+    const u8* b = reinterpret_cast<const u8*>(&networkOrder);
+    return ZelString::formatted(u"%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+}
+
+} // namespace
+
+KestromController::KestromController(Ports ports, ControllerView& view)
+    : _adminClient(ports.adminClient)
+    , _nameService(ports.nameService)
+    , _ui(ports.ui)
+    , _clock(ports.clock)
+    , _folders(std::move(ports.folders))
+    , _view(view)
+    , _configLoader(_folders.settingsFile())
+    , _mainArchiver(ZelString(_folders.logsDatabasePath()))
+{
+}
+
+KestromController::~KestromController()
+{
+    _destroying = true;
+    _healthPoller.joinAll();
+    _connector.joinAll();
+    _archiveWriter.joinAll();
+}
+
+// ---- start-up and exit -------------------------------------------------------------------
+
+void KestromController::start()
+{
+    setOperationState(Idle);
+    // The name tables and the time formatter's state exist before any worker runs.
+    EventIdToString::instance();
+    WhyDisconnectString::instance();
+    formatLogTime(0, 2);
+    _archiveWriter.start([this](std::stop_token token) { archiveWriterLoop(token); });
+
+    const bool loaded = _configLoader.load();
+    ZelString setupPath;
+    {
+        std::lock_guard config(_configLoader.lock());
+        setupPath = _configLoader.configuration.setupFilePath;
+        const Configuration& c = _configLoader.configuration;
+        _schedule = FetchSchedule {c.scheduleType, c.scheduleHour, c.scheduleMinute};
+    }
+    _setupSites.clear();
+    if (!setupPath.isEmpty()) {
+        MlxConfigurationLoader setupLoader;
+        setupLoader.importSites(setupPath, _setupSites);
+    }
+    _view.loadPages(loaded);
+    if (!loaded)
+        _configLoader.save();
+
+    i32 timeoutSeconds = 0;
+    bool autoCheck = false;
+    {
+        std::lock_guard config(_configLoader.lock());
+        timeoutSeconds = _configLoader.configuration.connectionTimeout;
+        autoCheck = _configLoader.configuration.autoCheckOnStart;
+    }
+    const ZelProductInfo_Orvath_Client identity = ZelProductInfo_Orvath_Client::programIdentity();
+    _adminClient.open(kRemoteSessions, kCallbackChannels, kCallbackPort, identity,
+        VersionInfo::programVersion(), static_cast<i32>(static_cast<u32>(timeoutSeconds) * 1000u));
+    _adminClient.setListener(this);
+    _started = true;
+    if (autoCheck)
+        setHealthPolling(true, false);
+}
+
+bool KestromController::requestClose()
+{
+    const OperationState state = queryOperationState();
+    if (state == Cancelling)
+        return false;
+    if (isFetchState(state)) {
+        _view.showPopup(u"Canceling ongong operations... Please wait...", 0);
+        setOperationState(Closing);
+        _archiveWriter.stop(_timing.workerStop);
+        _connector.stop(_timing.workerStop);
+        _healthPoller.stop(_timing.workerStop);
+    }
+    return true;
+}
+
+void KestromController::shutdown()
+{
+    if (_shutDown)
+        return;
+    _shutDown = true;
+    _destroying = true;
+    if (_started)
+        setHealthPolling(false, true);
+    AppWorker::sleepFor(std::stop_token {}, _timing.destroyPause);
+    // Every wait of the workers is bounded and interruptible, so these joins end; the writer
+    // commits the site it is storing first.
+    _archiveWriter.joinAll();
+    _connector.joinAll();
+    _healthPoller.joinAll();
+    finishFetch();
+    clearQueues();
+    if (_started)
+        _adminClient.close();
+}
+
+std::vector<SiteInfo> KestromController::setupSites() const
+{
+    return _setupSites;
+}
+
+// ---- state ---------------------------------------------------------------------------------
+
+OperationState KestromController::queryOperationState() const
+{
+    std::lock_guard state(_stateLock);
+    return _operationState;
+}
+
+void KestromController::setOperationState(OperationState state)
+{
+    std::lock_guard guard(_stateLock);
+    _operationState = state;
+    if (isFetchState(state))
+        _mainArchiver.open();
+}
+
+void KestromController::post(std::function<void(ControllerView&)> work)
+{
+    _ui.post([this, work = std::move(work)]() {
+        if (!destroying())
+            work(_view);
+    });
+}
+
+void KestromController::report(const ZelString& text)
+{
+    post([text](ControllerView& view) { view.showStatusLine(text); });
+}
+
+// ---- messages ------------------------------------------------------------------------------
+
+void KestromController::handleMessage(AppMessage message, i64 wparam)
+{
+    switch (message) {
+    case AppMessage::ArchiveStep:
+        onArchiveStep();
+        break;
+    case AppMessage::SettingsChanged:
+        onSettingsChanged(static_cast<i32>(wparam));
+        break;
+    case AppMessage::RetrieveNow:
+        onRetrieveNow();
+        break;
+    case AppMessage::CancelFetch:
+        onCancelFetch();
+        break;
+    case AppMessage::HealthPollToggle:
+        setHealthPolling(wparam != 0, false);
+        break;
+    case AppMessage::ViewLogs:
+    case AppMessage::ViewLogsDone:
+        // The log viewer's own; the window handles them.
+        break;
+    }
+}
+
+void KestromController::onSettingsChanged(i32 code)
+{
+    _view.savePage(code);
+    if (code == 3) {
+        std::lock_guard config(_configLoader.lock());
+        const Configuration& c = _configLoader.configuration;
+        _schedule = FetchSchedule {c.scheduleType, c.scheduleHour, c.scheduleMinute};
+    }
+    _configLoader.save();
+    if (code == 1) {
+        _view.loadStatusPage();
+    } else if (code == 4) {
+        _setupSites.clear();
+        MlxConfigurationLoader setupLoader;
+        setupLoader.importSites(_view.shownSetupFilePath(), _setupSites);
+        _view.loadSitesPage();
+    }
+}
+
+void KestromController::onSchedulerTimer()
+{
+    if (queryOperationState() != Idle)
+        return;
+    const std::time_t now = _clock.now();
+    std::tm local {};
+    if (localtime_r(&now, &local) == nullptr)
+        return;
+    const ScheduledFetchDecision decision = decideScheduledFetch(local, _schedule, _lastScheduledRun);
+    if (!decision.due)
+        return;
+    {
+        std::lock_guard state(_stateLock);
+        _fetchFrom = decision.from;
+        _fetchTo = decision.to;
+    }
+    _lastScheduledRun = local;
+    clearQueues();
+    setOperationState(ScheduledFetch);
+    startFetch();
+}
+
+void KestromController::onRetrieveNow()
+{
+    // The button is off outside Idle, but a queued click may land after the scheduler started.
+    if (queryOperationState() != Idle)
+        return;
+    clearQueues();
+    setOperationState(ManualFetch);
+    std::time_t from = 0;
+    std::time_t to = 0;
+    _view.fetchRange(from, to);
+    {
+        std::lock_guard state(_stateLock);
+        _fetchFrom = from;
+        _fetchTo = to;
+    }
+    startFetch();
+}
+
+void KestromController::clearQueues()
+{
+    {
+        std::lock_guard pending(_pendingLock);
+        _pendingSites.clear();
+    }
+    std::lock_guard connection(_connectionLock);
+    _siteResults.clear();
+    _retrySites.clear();
+    _activeSites.clear();
+    _sessionSites.clear();
+    _paging.clear();
+}
+
+void KestromController::startFetch()
+{
+    _connector.stop(_timing.workerStop);
+    // Off before the pending list fills, so no health visit slips in between and counts as a
+    // fetch site.
+    if (_view.healthCheckBox()) {
+        _view.setHealthCheckBox(false);
+        setHealthPolling(false, false);
+        AppWorker::sleepFor(std::stop_token {}, _timing.healthPauseBeforeFetch);
+        _resumeHealthAfterFetch = true;
+    }
+
+    std::list<SiteState> sites;
+    std::set<ZelString> seen;
+    for (const SiteInfo& info : _view.scheduledSites()) {
+        // A site id twice would make the second session a stranger to the maps keyed by id.
+        if (seen.insert(info.siteId).second)
+            sites.emplace_back(info);
+    }
+    std::set<i32> eventIds;
+    std::set<i32> systemIds;
+    for (i32 id : _view.selectedIds())
+        (id < 10000 ? eventIds : systemIds).insert(id);
+    const i32 count = static_cast<i32>(sites.size());
+    {
+        std::lock_guard pending(_pendingLock);
+        _pendingSites = std::move(sites);
+    }
+    {
+        std::lock_guard state(_stateLock);
+        _eventIds = std::move(eventIds);
+        _systemIds = std::move(systemIds);
+        _fetchOutstanding = count;
+        _finishPosted = false;
+        _finishDone = count == 0;
+    }
+    if (count == 0) {
+        setOperationState(Idle);
+        _view.updateStatusText();
+        return;
+    }
+    _view.setSiteCount(count);
+    _view.updateStatusText();
+    openBackupArchive();
+    _view.enablePages(false);
+    _connector.start([this](std::stop_token token) { connectorLoop(token); });
+}
+
+void KestromController::onCancelFetch()
+{
+    _view.showPopup(u"Canceling ongoing operations... Please wait...", 0);
+    setOperationState(Cancelling);
+    _connector.stop(_timing.workerStop);
+    saveFetchResults();
+    bool idle = false;
+    {
+        std::lock_guard connection(_connectionLock);
+        idle = _activeSites.empty() && archiveQueueEmpty();
+    }
+    if (idle) {
+        setOperationState(Idle);
+        _view.enablePages(true);
+        _view.hidePopup();
+    }
+}
+
+void KestromController::onArchiveStep()
+{
+    const OperationState state = queryOperationState();
+    if (state == Closing || state == Cancelling) {
+        bool empty = false;
+        {
+            std::lock_guard connection(_connectionLock);
+            empty = _activeSites.empty() && archiveQueueEmpty();
+        }
+        if (!empty)
+            return;
+        setOperationState(Idle);
+        if (state == Closing) {
+            _view.closeWindow();
+        } else {
+            _view.enablePages(true);
+            _view.hidePopup();
+        }
+        return;
+    }
+    _view.advanceProgress();
+}
+
+// ---- completion ----------------------------------------------------------------------------
+
+void KestromController::siteDone()
+{
+    std::lock_guard state(_stateLock);
+    if (_fetchOutstanding <= 0)
+        return;
+    if (--_fetchOutstanding == 0 && isFetchState(_operationState) && !_finishPosted) {
+        _finishPosted = true;
+        _ui.post([this]() {
+            if (!destroying())
+                finishFetch();
+        });
+    }
+}
+
+void KestromController::finishFetch()
+{
+    {
+        std::lock_guard state(_stateLock);
+        if (_finishDone)
+            return;
+        _finishDone = true;
+    }
+    saveFetchResults();
+    setOperationState(Idle);
+    closeArchivers();
+    if (destroying())
+        return;
+    _view.enablePages(true);
+    _view.hidePopup();
+    _view.showStatusLine(u"Done.");
+    if (_resumeHealthAfterFetch) {
+        _view.setHealthCheckBox(true);
+        _resumeHealthAfterFetch = false;
+        _ui.post([this]() {
+            if (!destroying())
+                handleMessage(AppMessage::HealthPollToggle, 1);
+        });
+    }
+}
+
+void KestromController::saveFetchResults()
+{
+    const OperationState state = queryOperationState();
+    if (state == Idle)
+        return;
+    std::map<ZelString, SiteState> results;
+    std::map<ZelString, SiteState> active;
+    {
+        std::lock_guard connection(_connectionLock);
+        results = _siteResults;
+        active = _activeSites;
+    }
+    if (state == Closing) {
+        // The writer stopped before these were stored: they are not fetched.
+        std::lock_guard queue(_archiveQueueLock);
+        for (const SiteState& queued : _archiveQueue) {
+            SiteState& result = results[queued.site.siteId];
+            result.site = queued.site;
+            result.fetchState = SiteFetchFailed;
+        }
+    }
+    i32 failed = 0;
+    for (const auto& [id, result] : results)
+        if (result.fetchState == SiteFetchRetrying || result.fetchState == SiteFetchFailed)
+            ++failed;
+    std::time_t from = 0;
+    std::time_t to = 0;
+    {
+        std::lock_guard guard(_stateLock);
+        from = _fetchFrom;
+        to = _fetchTo;
+    }
+    {
+        std::lock_guard config(_configLoader.lock());
+        Configuration& c = _configLoader.configuration;
+        if (state == ScheduledFetch)
+            c.lastFetchResult = failed == 0 ? FetchScheduledSucceeded : FetchScheduledPartial;
+        else if (state == ManualFetch)
+            c.lastFetchResult = failed == 0 ? FetchManualSucceeded : FetchManualPartial;
+        else if (state == Cancelling)
+            c.lastFetchResult = FetchCanceled;
+        updateSiteFetchResults(results, c.sites, from, to);
+        updateSiteFetchResults(active, c.sites, from, to);
+        c.lastSucceeded = static_cast<i32>(results.size()) - failed;
+        c.lastFailed = failed;
+        c.lastFetchTime = _clock.now();
+    }
+    _configLoader.save();
+    post([](ControllerView& view) { view.loadStatusPage(); });
+}
+
+// ---- archive ---------------------------------------------------------------------------------
+
+void KestromController::queueForArchive(SiteState&& state)
+{
+    std::lock_guard queue(_archiveQueueLock);
+    _archiveQueue.push_back(std::move(state));
+}
+
+bool KestromController::archiveQueueEmpty() const
+{
+    std::lock_guard queue(_archiveQueueLock);
+    return _archiveQueue.empty();
+}
+
+void KestromController::openBackupArchive()
+{
+    bool enabled = false;
+    ZelString folder;
+    {
+        std::lock_guard config(_configLoader.lock());
+        enabled = _configLoader.configuration.backupEnabled;
+        folder = _configLoader.configuration.backupFolder;
+    }
+    if (!enabled)
+        return;
+    if (folder.isEmpty() && !_folders.workingDirectory.empty())
+        folder = ZelString(_folders.workingDirectory);
+    const bool manual = queryOperationState() == ManualFetch;
+    std::lock_guard backup(_backupLock);
+    if (_backupArchiver)
+        _backupArchiver->close();
+    _backupArchiver
+        = std::make_unique<SqliteArchiver>(backupDatabasePath(_clock.now(), manual, _schedule.type, folder));
+    _backupArchiver->open();
+}
+
+void KestromController::closeArchivers()
+{
+    _mainArchiver.close();
+    std::lock_guard backup(_backupLock);
+    if (_backupArchiver)
+        _backupArchiver->close();
+    _backupArchiver.reset();
+}
+
+bool KestromController::archiveFront()
+{
+    SiteState* front = nullptr;
+    {
+        std::lock_guard queue(_archiveQueueLock);
+        if (_archiveQueue.empty())
+            return false;
+        front = &_archiveQueue.front();
+    }
+    // The entry stays at the front, so nobody else touches it while it is written.
+    bool stored = _mainArchiver.archiveLocked(*front);
+    bool backupEnabled = false;
+    {
+        std::lock_guard config(_configLoader.lock());
+        backupEnabled = _configLoader.configuration.backupEnabled;
+    }
+    if (backupEnabled) {
+        std::lock_guard backup(_backupLock);
+        if (_backupArchiver)
+            _backupArchiver->archiveLocked(*front);
+    }
+    const SiteInfo site = front->site;
+    const bool health = front->isHealth;
+    {
+        std::lock_guard queue(_archiveQueueLock);
+        _archiveQueue.pop_front();
+    }
+    if (!stored) {
+        {
+            std::lock_guard connection(_connectionLock);
+            SiteState& result = _siteResults[site.siteId];
+            result.site = site;
+            result.fetchState = SiteFetchFailed;
+        }
+        report(ZelString::formatted(u"Cannot store the logs of %s [%s] in the log database",
+            site.siteName.text(), site.address.text()));
+    }
+    if (!health)
+        siteDone();
+    _ui.post([this]() {
+        if (!destroying())
+            onArchiveStep();
+    });
+    return true;
+}
+
+void KestromController::archiveWriterLoop(std::stop_token token)
+{
+    while (!token.stop_requested()) {
+        if (!archiveFront())
+            AppWorker::sleepFor(token, _timing.writerPoll);
+    }
+    closeArchivers();
+}
+
+// ---- connector -----------------------------------------------------------------------------
+
+void KestromController::connectorLoop(std::stop_token token)
+{
+    while (!token.stop_requested()) {
+        for (;;) {
+            if (token.stop_requested())
+                return;
+            {
+                std::lock_guard connection(_connectionLock);
+                if (_activeSites.size() >= static_cast<std::size_t>(kMaxOpenSessions))
+                    break;
+            }
+            std::lock_guard connector(_connectorLock);
+            std::optional<SiteState> taken;
+            {
+                std::lock_guard pending(_pendingLock);
+                if (!_pendingSites.empty()) {
+                    taken.emplace(std::move(_pendingSites.front()));
+                    _pendingSites.pop_front();
+                }
+            }
+            if (!taken)
+                break;
+            connectSite(std::move(*taken), token);
+        }
+        AppWorker::sleepFor(token, _timing.connectorPoll);
+    }
+}
+
+bool KestromController::connectSite(SiteState state, std::stop_token token)
+{
+    const SiteInfo& site = state.site;
+    const VersionInfo version = VersionInfo::programVersion();
+    RemoteSiteInfo info;
+    bool resolved = false;
+    if (!site.useTarnis) {
+        info.set(u"Remote Site", site.address, site.user, site.password, static_cast<u32>(site.adminPort),
+            static_cast<u32>(site.watchPort), 0, Configuration::defaultNameServiceHost(),
+            kNameServicePortOfRecord, 0, 0, kAlternatePort, 1, &version, 0);
+        resolved = true;
+    } else {
+        ZelString host;
+        i32 port = 0;
+        {
+            std::lock_guard config(_configLoader.lock());
+            host = _configLoader.configuration.nameServiceHost;
+            port = _configLoader.configuration.nameServicePort;
+        }
+        u32 address = 0;
+        u16 ports[kNameServicePorts] = {};
+        i32 result = -1;
+        {
+            std::lock_guard lookup(_lookupLock);
+            std::atomic<bool> cancel {false};
+            std::stop_callback onStop(token, [&cancel] { cancel = true; });
+            result = _nameService.query(host, port, site.address, address, ports, kNameServicePorts, &cancel);
+        }
+        if (result == 0) {
+            info.set(u"Remote Site", dottedAddress(address), site.user, site.password, ports[0], ports[1], 0,
+                Configuration::defaultNameServiceHost(), kNameServicePortOfRecord, 0, 0, kAlternatePort, 1,
+                &version, 0);
+            resolved = true;
+        }
+    }
+
+    if (resolved) {
+        // Held across connect and the two inserts: the session's first listener call waits here
+        // until the session is known.
+        std::lock_guard connection(_connectionLock);
+        i32 session = -1;
+        try {
+            session = _adminClient.connect(info, 0);
+        } catch (...) {
+            session = -1;
+        }
+        if (session >= 0) {
+            state.session = session;
+            _sessionSites[session] = site.siteId;
+            _paging[session] = Paging {};
+            _activeSites.try_emplace(site.siteId, state);
+            return true;
+        }
+    }
+
+    {
+        std::lock_guard connection(_connectionLock);
+        SiteState failed = state;
+        failed.fetchState = SiteFetchFailed;
+        _siteResults[site.siteId] = failed;
+    }
+    report(ZelString::formatted(u"Cannot establish connection to %s [%s]. (using TARNIS : %s)",
+        site.siteName.text(), site.address.text(), site.useTarnis ? u"Yes" : u"No"));
+    if (!state.isHealth) {
+        post([](ControllerView& view) { view.advanceProgress(); });
+        siteDone();
+    }
+    return false;
+}
+
+// ---- listener --------------------------------------------------------------------------------
+
+void KestromController::onConnected(i32 site, i32)
+{
+    if (destroying())
+        return;
+    SiteState entry;
+    {
+        std::lock_guard connection(_connectionLock);
+        const auto session = _sessionSites.find(site);
+        if (session == _sessionSites.end())
+            return;
+        const auto active = _activeSites.find(session->second);
+        if (active == _activeSites.end())
+            return;
+        entry = active->second;
+    }
+    const OperationState state = queryOperationState();
+    if (state == Closing || state == Cancelling) {
+        _adminClient.disconnect(site);
+        return;
+    }
+    if (entry.isHealth) {
+        _adminClient.requestStatus(site);
+        return;
+    }
+    report(ZelString::formatted(
+        u"Connected to [%s:%s]\n", entry.site.siteName.text(), entry.site.address.text()));
+    const std::shared_ptr<const ZelProductInfo> product = _adminClient.productInfo(site);
+    const auto* server = dynamic_cast<const ZelProductInfo_VideoServer*>(product.get());
+    if (server == nullptr || !server->_remoteAdminCaps.allowsLogRetrieval()) {
+        _adminClient.disconnect(site);
+        return;
+    }
+    std::set<i32> systemIds;
+    std::set<i32> eventIds;
+    std::time_t from = 0;
+    std::time_t to = 0;
+    {
+        std::lock_guard guard(_stateLock);
+        systemIds = _systemIds;
+        eventIds = _eventIds;
+        from = _fetchFrom;
+        to = _fetchTo;
+    }
+    {
+        std::lock_guard connection(_connectionLock);
+        _paging[site] = Paging {};
+        _paging[site].eventLog = systemIds.empty();
+    }
+    if (!systemIds.empty()) {
+        _adminClient.requestSystemLog(site, from, to, 0, 1, 0);
+        report(ZelString::formatted(u"Requesting system logs from %s...", entry.site.siteName.text()));
+    } else if (!eventIds.empty()) {
+        requestFirstEventPage(site, entry);
+    } else {
+        _adminClient.disconnect(site);
+    }
+}
+
+void KestromController::requestFirstEventPage(i32 site, const SiteState& entry)
+{
+    std::vector<u16> types;
+    std::time_t from = 0;
+    std::time_t to = 0;
+    {
+        std::lock_guard guard(_stateLock);
+        for (i32 id : _eventIds)
+            types.push_back(static_cast<u16>(id));
+        from = _fetchFrom;
+        to = _fetchTo;
+    }
+    _adminClient.requestEventLog(site, from, to, 0, 1, 0, types.data(), static_cast<i32>(types.size()));
+    report(ZelString::formatted(u"Requesting event logs from %s...", entry.site.siteName.text()));
+}
+
+void KestromController::onSystemLogs(i32 site, u32 first, u32 count)
+{
+    handlePage(site, first, count, false);
+}
+
+void KestromController::onEventLogs(i32 site, u32 first, u32 count)
+{
+    handlePage(site, first, count, true);
+}
+
+void KestromController::handlePage(i32 site, u32 first, u32 count, bool eventLog)
+{
+    if (destroying())
+        return;
+    const OperationState state = queryOperationState();
+    if (state == Closing || state == Cancelling) {
+        _adminClient.disconnect(site);
+        return;
+    }
+    SiteInfo info;
+    {
+        std::lock_guard connection(_connectionLock);
+        const auto session = _sessionSites.find(site);
+        if (session == _sessionSites.end())
+            return;
+        const auto active = _activeSites.find(session->second);
+        if (active == _activeSites.end() || active->second.isHealth)
+            return;
+        info = active->second.site;
+    }
+    std::set<i32> filter;
+    {
+        std::lock_guard config(_configLoader.lock());
+        filter = _configLoader.configuration.filterIds;
+    }
+
+    std::string bytes;
+    std::vector<LogRecord> kept;
+    for (u32 index = 0; index < count; ++index) {
+        LogRecord entry;
+        if (eventLog) {
+            AdminEventLogRecord record;
+            _adminClient.getEventLogRecord(site, index, record);
+            bytes += recordBytes(record);
+            if (!filter.contains(record.eventType))
+                continue;
+            entry = eventLogEntry(record);
+        } else {
+            AdminSystemLogRecord record;
+            _adminClient.getSystemLogRecord(site, index, record);
+            bytes += recordBytes(record);
+            if (!filter.contains(static_cast<i32>(10000u + record.logType)))
+                continue;
+            entry = systemLogEntry(record);
+        }
+        kept.push_back(std::move(entry));
+    }
+
+    // A recorder answers "no more" with an empty page or by sending its last page again; a page
+    // that only shares its last time stamp with the one before is new data.
+    bool ended = false;
+    bool capped = false;
+    u32 pages = 0;
+    {
+        std::lock_guard connection(_connectionLock);
+        const auto session = _sessionSites.find(site);
+        if (session == _sessionSites.end())
+            return;
+        const auto active = _activeSites.find(session->second);
+        if (active == _activeSites.end())
+            return;
+        Paging& paging = _paging[site];
+        ended = count == 0
+            || (paging.hasPrevious && paging.previousFirst == first && paging.previousCount == count
+                && paging.previousBytes == bytes);
+        if (!ended) {
+            auto& logs = active->second.logs;
+            logs.insert(
+                logs.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+            paging.hasPrevious = true;
+            paging.previousFirst = first;
+            paging.previousCount = count;
+            paging.previousBytes = std::move(bytes);
+            pages = ++paging.pages;
+            capped = pages >= _pageCap.load();
+        } else if (!eventLog) {
+            const u32 seen = paging.pages;
+            paging = Paging {};
+            paging.eventLog = true;
+            paging.pages = seen;
+        }
+    }
+    if (!ended) {
+        const i32 number = static_cast<i32>(kept.size());
+        post([number](ControllerView& view) { view.addRetrievedCount(number); });
+    }
+    if (capped) {
+        report(ZelString::formatted(u"Stopped reading the logs of %s [%s] after %u pages",
+            info.siteName.text(), info.address.text(), pages));
+        _adminClient.disconnect(site);
+        return;
+    }
+    if (ended) {
+        bool events = false;
+        {
+            std::lock_guard guard(_stateLock);
+            events = !_eventIds.empty();
+        }
+        if (!eventLog && events) {
+            SiteState entry(info);
+            requestFirstEventPage(site, entry);
+        } else {
+            _adminClient.disconnect(site);
+        }
+        return;
+    }
+    if (eventLog) {
+        _adminClient.requestEventLog(site, 0, 0, 1, 0, 0, nullptr, 0);
+        report(ZelString::formatted(u"Requesting event logs from %s...", info.siteName.text()));
+    } else {
+        _adminClient.requestSystemLog(site, 0, 0, 1, 0, 0);
+        report(ZelString::formatted(u"Requesting system logs from %s...", info.siteName.text()));
+    }
+}
+
+void KestromController::onDisconnected(i32 site, i32 reason, i32)
+{
+    if (destroying())
+        return;
+    const OperationState state = queryOperationState();
+    std::vector<SiteState> toPending;
+    i32 givenUp = 0;
+    ZelString message;
+    {
+        std::lock_guard connection(_connectionLock);
+        const auto session = _sessionSites.find(site);
+        if (session == _sessionSites.end())
+            return;
+        const ZelString siteId = session->second;
+        _sessionSites.erase(session);
+        _paging.erase(site);
+        if (state == Closing || state == Cancelling) {
+            _activeSites.erase(siteId);
+            if (_activeSites.empty() && archiveQueueEmpty()) {
+                setOperationState(Idle);
+                if (state == Closing) {
+                    post([](ControllerView& view) { view.closeWindow(); });
+                } else {
+                    report(u"Canceled");
+                    post([](ControllerView& view) {
+                        view.enablePages(true);
+                        view.hidePopup();
+                    });
+                }
+            }
+            return;
+        }
+        const auto active = _activeSites.find(siteId);
+        if (active == _activeSites.end())
+            return;
+        SiteState& entry = active->second;
+        if (entry.isHealth) {
+            _activeSites.erase(active);
+            return;
+        }
+        const SiteInfo info = entry.site;
+        if (reason == kNormalLogout) {
+            entry.fetchState = SiteFetchFetched;
+            SiteState result = entry; // copies carry no logs
+            queueForArchive(std::move(entry));
+            _siteResults[siteId] = result;
+            message = ZelString::formatted(
+                u"Fetching logs from [%s:%s] finished", info.siteName.text(), info.address.text());
+        } else {
+            ++entry.failures;
+            entry.fetchState = SiteFetchRetrying;
+            // The failed attempt's entries go with it; a retry starts afresh.
+            _retrySites.push_back(entry);
+            message = ZelString::formatted(u"Connection to [%s:%s] failed %d times (reason : %s)",
+                info.siteName.text(), info.address.text(), entry.failures,
+                WhyDisconnectString::instance().lookup(reason).text());
+        }
+        _activeSites.erase(siteId);
+
+        i32 attempts = 1;
+        {
+            std::lock_guard config(_configLoader.lock());
+            attempts = std::max(1, _configLoader.configuration.retryCount);
+        }
+        while (!_retrySites.empty()) {
+            SiteState retry = std::move(_retrySites.front());
+            _retrySites.pop_front();
+            if (retry.failures < attempts) {
+                toPending.push_back(std::move(retry));
+            } else {
+                retry.fetchState = SiteFetchFailed;
+                _siteResults[retry.site.siteId] = retry;
+                ++givenUp;
+            }
+        }
+    }
+    report(message);
+    if (!toPending.empty()) {
+        std::lock_guard pending(_pendingLock);
+        for (SiteState& retry : toPending)
+            _pendingSites.push_back(std::move(retry));
+    }
+    for (i32 i = 0; i < givenUp; ++i) {
+        post([](ControllerView& view) { view.advanceProgress(); });
+        siteDone();
+    }
+}
+
+void KestromController::onRemoteStatus(i32 site)
+{
+    if (destroying())
+        return;
+    std::shared_ptr<ZelRemoteStatus> status = _adminClient.remoteStatus(site);
+    if (dynamic_cast<ZelRemoteStatus_VideoServer*>(status.get()) == nullptr)
+        status.reset();
+    const std::shared_ptr<const ZelProductInfo> product = _adminClient.productInfo(site);
+    const auto* server = dynamic_cast<const ZelProductInfo_VideoServer*>(product.get());
+    const i32 channels = server != nullptr ? server->_deviceCaps._cameras : 0;
+    SiteState visit;
+    {
+        std::lock_guard connection(_connectionLock);
+        const auto session = _sessionSites.find(site);
+        if (session == _sessionSites.end())
+            return;
+        const auto active = _activeSites.find(session->second);
+        if (active == _activeSites.end())
+            return;
+        visit = active->second;
+    }
+    post([visit, status, channels](ControllerView& view) { view.showSiteStatus(visit, status, channels); });
+    _adminClient.disconnect(site);
+}
+
+// ---- health check ----------------------------------------------------------------------------
+
+void KestromController::setHealthPolling(bool on, bool silent)
+{
+    if (!silent)
+        _view.setHealthCheckBox(on);
+    if (on) {
+        _healthPoller.start([this](std::stop_token token) { healthPollerLoop(token); });
+        _healthTick = true;
+    } else if (_healthPoller.running()) {
+        if (!silent)
+            _view.showPopup(u"Health check is being stopped", 2000);
+        _healthPoller.stop(_timing.workerStop);
+        std::vector<i32> visits;
+        {
+            std::lock_guard connection(_connectionLock);
+            for (const auto& [id, entry] : _activeSites)
+                if (entry.isHealth)
+                    visits.push_back(entry.session);
+        }
+        for (i32 session : visits)
+            _adminClient.disconnect(session);
+    }
+    if (!silent)
+        _view.enableSitesPage(!on);
+}
+
+void KestromController::healthPollerLoop(std::stop_token token)
+{
+    if (queryOperationState() == Closing)
+        return;
+    std::size_t index = 0;
+    u64 lastQueued = _clock.tickMs();
+    while (!token.stop_requested() && queryOperationState() != Cancelling) {
+        std::optional<SiteInfo> next;
+        if (_healthTick) {
+            std::lock_guard config(_configLoader.lock());
+            const auto& sites = _configLoader.configuration.sites;
+            if (!sites.empty()) {
+                if (index >= sites.size())
+                    index = 0;
+                next = sites[index];
+            }
+        }
+        if (next) {
+            bool queued = false;
+            {
+                std::lock_guard connector(_connectorLock);
+                bool busy = false;
+                {
+                    std::lock_guard pending(_pendingLock);
+                    for (const SiteState& s : _pendingSites)
+                        busy = busy || s.site.siteId == next->siteId;
+                }
+                if (!busy) {
+                    std::lock_guard connection(_connectionLock);
+                    busy = _activeSites.contains(next->siteId);
+                    for (const SiteState& s : _retrySites)
+                        busy = busy || s.site.siteId == next->siteId;
+                }
+                if (!busy) {
+                    SiteState visit(*next);
+                    visit.isHealth = true;
+                    {
+                        std::lock_guard pending(_pendingLock);
+                        _pendingSites.push_back(std::move(visit));
+                    }
+                    ++index;
+                    _healthTick = false;
+                    lastQueued = _clock.tickMs();
+                    queued = true;
+                }
+            }
+            if (queued) {
+                _connector.startIfStopped([this](std::stop_token t) { connectorLoop(t); });
+                AppWorker::sleepFor(token, _timing.healthPoll);
+            } else {
+                AppWorker::sleepFor(token, _timing.healthBusyPoll);
+            }
+        } else {
+            if (_clock.tickMs() - lastQueued > _timing.healthRetickMs)
+                _healthTick = true;
+            AppWorker::sleepFor(token, _timing.healthPoll);
+        }
+        if (queryOperationState() == Closing)
+            return;
+    }
+}
+
+} // namespace Tavo::Kestrom

@@ -1,0 +1,7 @@
+#include "App/core/NameServicePort.h"
+
+namespace Tavo::Kestrom {
+
+NameServicePort::~NameServicePort() = default;
+
+} // namespace Tavo::Kestrom

@@ -1,0 +1,19 @@
+#include "App/core/PackedTime.h"
+
+namespace Tavo::Kestrom {
+
+std::time_t packedTimeToTime(u32 packed)
+{
+    const u32 year = packed & 0x3F;
+    std::tm tm {};
+    tm.tm_year = static_cast<int>(year <= 33 ? 100 + year : 70 + (year - 34));
+    tm.tm_mon = static_cast<int>((packed >> 6) & 0x0F) - 1;
+    tm.tm_mday = static_cast<int>((packed >> 10) & 0x1F);
+    tm.tm_hour = static_cast<int>((packed >> 15) & 0x1F);
+    tm.tm_min = static_cast<int>((packed >> 20) & 0x3F);
+    tm.tm_sec = static_cast<int>((packed >> 26) & 0x3F);
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+} // namespace Tavo::Kestrom

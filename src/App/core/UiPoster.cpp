@@ -1,0 +1,7 @@
+#include "App/core/UiPoster.h"
+
+namespace Tavo::Kestrom {
+
+UiPoster::~UiPoster() = default;
+
+} // namespace Tavo::Kestrom

@@ -1,0 +1,577 @@
+#pragma once
+// Test doubles around the main controller: a user-interface queue the test drains, a window that
+// records what it was told, a scripted admin client that calls its listener from a dispatcher
+// thread of its own, a scripted name service and a settable clock.
+#include "App/core/AdminClientPort.h"
+#include "App/core/AppClock.h"
+#include "App/core/ControllerView.h"
+#include "App/core/NameServicePort.h"
+#include "App/core/UiPoster.h"
+#include "DeviceModel/ZelProductInfo_VideoServer.h"
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Tavo::Kestrom::Testing {
+
+// A packed recorder time: year 2000 + yearField for fields up to 33.
+inline u32 packTime(u32 yearField, u32 month, u32 day, u32 hour, u32 minute, u32 second)
+{
+    return yearField | (month << 6) | (day << 10) | (hour << 15) | (minute << 20) | (second << 26);
+}
+
+inline AdminSystemLogRecord systemRecord(u32 time, u32 logType, const char* text)
+{
+    AdminSystemLogRecord r;
+    r.time = time;
+    r.logType = logType;
+    std::strncpy(r.text, text, sizeof r.text);
+    return r;
+}
+
+inline AdminEventLogRecord eventRecord(u32 time, u8 type, const char* text)
+{
+    AdminEventLogRecord r;
+    r.time = time;
+    r.eventType = type;
+    std::strncpy(reinterpret_cast<char*>(r.data), text, sizeof r.data);
+    return r;
+}
+
+// Thread-safe: post from any thread; run and drain on the test's thread, which plays the
+// user-interface thread.
+class TestUiQueue : public UiPoster {
+public:
+    void post(std::function<void()> work) override
+    {
+        std::lock_guard lock(_lock);
+        _queue.push_back(std::move(work));
+        _changed.notify_all();
+    }
+    // Runs posted work until done() holds; false when it did not within timeout.
+    bool drainUntil(
+        const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            runPending();
+            if (done())
+                return true;
+            std::unique_lock lock(_lock);
+            if (_queue.empty()
+                && !_changed.wait_until(lock,
+                    std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)),
+                    [&] { return !_queue.empty(); })
+                && std::chrono::steady_clock::now() >= deadline)
+                return done();
+        }
+    }
+    void runPending()
+    {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::lock_guard lock(_lock);
+                if (_queue.empty())
+                    return;
+                work = std::move(_queue.front());
+                _queue.pop_front();
+            }
+            work();
+        }
+    }
+
+private:
+    std::mutex _lock;
+    std::condition_variable _changed;
+    std::deque<std::function<void()>> _queue;
+};
+
+// Not thread-safe: the controller calls it on the test's thread only.
+class RecordingView : public ControllerView {
+public:
+    void showStatusLine(const ZelString& text) override { lines.push_back(text.toUtf8()); }
+    void addRetrievedCount(i32 count) override { retrieved += count; }
+    void setSiteCount(i32 count) override { siteCount = count; }
+    void advanceProgress() override { ++progress; }
+    void updateStatusText() override { ++statusTextUpdates; }
+    void loadStatusPage() override { ++statusPageLoads; }
+    bool healthCheckBox() override { return healthBox; }
+    void setHealthCheckBox(bool checked) override
+    {
+        healthBox = checked;
+        ++healthBoxChanges;
+    }
+    void fetchRange(std::time_t& from, std::time_t& to) override
+    {
+        from = rangeFrom;
+        to = rangeTo;
+    }
+    void enablePages(bool enable) override { pagesEnabled = enable; }
+    void enableSitesPage(bool enable) override
+    {
+        sitesPageEnabled = enable;
+        ++sitesPageChanges;
+    }
+    void loadPages(bool loaded) override { pagesLoadedFromFile.push_back(loaded); }
+    void savePage(i32 code) override { savedPages.push_back(code); }
+    void loadSitesPage() override { ++sitesPageLoads; }
+    ZelString shownSetupFilePath() override { return ZelString(setupPath); }
+    std::vector<SiteInfo> scheduledSites() override { return sites; }
+    std::set<i32> selectedIds() override { return ids; }
+    void showSiteStatus(
+        const SiteState& visit, std::shared_ptr<ZelRemoteStatus> status, i32 channels) override
+    {
+        statusVisits.push_back(visit.site.siteId.toUtf8());
+        statusChannels.push_back(channels);
+        statusPresent.push_back(status != nullptr);
+        if (onSiteStatus)
+            onSiteStatus();
+    }
+    void showPopup(const ZelString& text, i32 autoHideMs) override
+    {
+        popups.push_back(text.toUtf8());
+        popupAutoHide.push_back(autoHideMs);
+    }
+    void hidePopup() override { ++popupHides; }
+    void closeWindow() override { ++closeRequests; }
+
+    bool hasLine(const std::string& text) const
+    {
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    }
+
+    std::vector<SiteInfo> sites;
+    std::set<i32> ids;
+    std::time_t rangeFrom = 0;
+    std::time_t rangeTo = 0;
+    std::string setupPath;
+    bool healthBox = false;
+    std::function<void()> onSiteStatus;
+
+    std::vector<std::string> lines;
+    i32 retrieved = 0;
+    i32 siteCount = 0;
+    i32 progress = 0;
+    i32 statusTextUpdates = 0;
+    i32 statusPageLoads = 0;
+    i32 healthBoxChanges = 0;
+    bool pagesEnabled = true;
+    bool sitesPageEnabled = true;
+    i32 sitesPageChanges = 0;
+    std::vector<bool> pagesLoadedFromFile;
+    std::vector<i32> savedPages;
+    i32 sitesPageLoads = 0;
+    std::vector<std::string> statusVisits;
+    std::vector<i32> statusChannels;
+    std::vector<bool> statusPresent;
+    std::vector<std::string> popups;
+    std::vector<i32> popupAutoHide;
+    i32 popupHides = 0;
+    i32 closeRequests = 0;
+};
+
+// Thread-safe: the settable wall clock and a real tick.
+class TestClock : public AppClock {
+public:
+    std::time_t now() const override { return _now.load(); }
+    void set(std::time_t now) { _now = now; }
+
+private:
+    std::atomic<std::time_t> _now {1300000000};
+};
+
+// What one scripted recorder does, found by the host it is reached at.
+struct RecorderScript {
+    bool refuseConnect = false;
+    bool videoServer = true;
+    bool logAccess = true;
+    u8 cameras = 4;
+    // Pages in order; a request past the last repeats it, as recorders do.
+    std::vector<std::vector<AdminSystemLogRecord>> systemPages;
+    std::vector<std::vector<AdminEventLogRecord>> eventPages;
+    // The first failingSessions sessions end with failReason at their first log request.
+    i32 failingSessions = 0;
+    i32 failReason = 2;
+    std::shared_ptr<ZelRemoteStatus> status;
+    // Hold back the status answer until released (a visit that stays open).
+    bool holdStatus = false;
+};
+
+// Thread-safe: the application calls it from any thread; it calls the listener from its own
+// dispatcher thread, one call at a time, with no lock of its own held. _lock guards every field.
+class FakeAdminClient : public AdminClientPort {
+public:
+    FakeAdminClient()
+        : _dispatcher([this] { dispatch(); })
+    {
+    }
+    ~FakeAdminClient() override
+    {
+        {
+            std::lock_guard lock(_lock);
+            _stopping = true;
+            _changed.notify_all();
+        }
+        _dispatcher.join();
+    }
+
+    void script(const std::string& host, RecorderScript script)
+    {
+        std::lock_guard lock(_lock);
+        _scripts[host] = std::move(script);
+    }
+    // connect returns only once the session's login is already being delivered.
+    void setLoginBeforeConnectReturns(bool on)
+    {
+        std::lock_guard lock(_lock);
+        _loginFirst = on;
+    }
+
+    void open(i32 maxSessions, i32 callbackChannels, i32 callbackPort, const ZelProductInfo& ownProductInfo,
+        const VersionInfo& versionInfo, i32 idleTimeoutMs) override
+    {
+        std::lock_guard lock(_lock);
+        openArgs = {maxSessions, callbackChannels, callbackPort, idleTimeoutMs};
+        openVersion = versionInfo.toString().toUtf8();
+        openIdentity = ownProductInfo.name().toUtf8();
+        openModelCodes = ownProductInfo.modelCodes();
+        if (onOpen)
+            onOpen();
+        _open = true;
+    }
+    void close() override
+    {
+        std::lock_guard lock(_lock);
+        _open = false;
+        ++closes;
+    }
+    void setListener(AdminClientListener* listener) override
+    {
+        std::lock_guard lock(_lock);
+        _listener = listener;
+    }
+
+    i32 connect(const RemoteSiteInfo& info, i32 userData) override
+    {
+        std::unique_lock lock(_lock);
+        const std::string host = info._host.toUtf8();
+        connects.push_back(host);
+        connectInfos.push_back(info);
+        auto found = _scripts.find(host);
+        if (!_open || found == _scripts.end() || found->second.refuseConnect)
+            return -1;
+        const i32 site = _nextSite++;
+        Session& s = _sessions[site];
+        s.host = host;
+        s.fail = _sessionsOf[host]++ < found->second.failingSessions;
+        const u64 ticket
+            = queue([this, site, userData](AdminClientListener& l) { l.onConnected(site, userData); });
+        if (_loginFirst)
+            _changed.wait(lock, [&] { return _started >= ticket || _stopping; });
+        return site;
+    }
+    void disconnect(i32 site) override
+    {
+        std::lock_guard lock(_lock);
+        end(site, 1);
+    }
+    bool requestStatus(i32 site) override
+    {
+        std::lock_guard lock(_lock);
+        auto s = _sessions.find(site);
+        if (s == _sessions.end() || s->second.ended)
+            return false;
+        if (_scripts[s->second.host].holdStatus)
+            return true;
+        const auto status = _scripts[s->second.host].status;
+        queue([this, site, status](AdminClientListener& l) {
+            {
+                std::lock_guard inner(_lock);
+                _sessions[site].status = status;
+            }
+            l.onRemoteStatus(site);
+        });
+        return true;
+    }
+    bool requestSystemLog(i32 site, std::time_t from, std::time_t to, i32 a, i32 b, i32 flag) override
+    {
+        std::lock_guard lock(_lock);
+        systemRequests.push_back({site, from, to, a, b, flag});
+        return page(site, false, a == 0 && b == 1);
+    }
+    bool requestEventLog(i32 site, std::time_t from, std::time_t to, i32 a, i32 b, i32 flag, const u16* types,
+        i32 typeCount) override
+    {
+        std::lock_guard lock(_lock);
+        eventRequests.push_back({site, from, to, a, b, flag});
+        eventTypes.emplace_back(types, types + typeCount);
+        return page(site, true, a == 0 && b == 1);
+    }
+    bool getSystemLogRecord(i32 site, u32 index, AdminSystemLogRecord& record) override
+    {
+        std::lock_guard lock(_lock);
+        const auto& page = _sessions[site].systemPage;
+        record = index < page.size() ? page[index] : AdminSystemLogRecord {};
+        return true;
+    }
+    bool getEventLogRecord(i32 site, u32 index, AdminEventLogRecord& record) override
+    {
+        std::lock_guard lock(_lock);
+        const auto& page = _sessions[site].eventPage;
+        record = index < page.size() ? page[index] : AdminEventLogRecord {};
+        return true;
+    }
+    std::shared_ptr<const ZelProductInfo> productInfo(i32 site) override
+    {
+        std::lock_guard lock(_lock);
+        const RecorderScript& script = _scripts[_sessions[site].host];
+        if (!script.videoServer)
+            return std::make_shared<ZelProductInfo>(5, 0, 0, 0, ZelString(u"keyboard"));
+        auto info = std::make_shared<ZelProductInfo_VideoServer>(0, 0, 0, ZelString(u"recorder"));
+        info->_remoteAdminCaps._tag3 = script.logAccess;
+        info->_deviceCaps._cameras = script.cameras;
+        return info;
+    }
+    std::shared_ptr<ZelRemoteStatus> remoteStatus(i32 site) override
+    {
+        std::lock_guard lock(_lock);
+        return _sessions[site].status;
+    }
+
+    // Ends every open session that waits for its status, as the recorder answering at last.
+    void releaseHeldStatuses()
+    {
+        std::lock_guard lock(_lock);
+        for (auto& [site, s] : _sessions)
+            if (!s.ended && _scripts[s.host].holdStatus)
+                end(site, 1);
+    }
+    i32 openSessions()
+    {
+        std::lock_guard lock(_lock);
+        return static_cast<i32>(std::count_if(
+            _sessions.begin(), _sessions.end(), [](const auto& entry) { return !entry.second.ended; }));
+    }
+    i32 connectCount(const std::string& host)
+    {
+        std::lock_guard lock(_lock);
+        return static_cast<i32>(std::count(connects.begin(), connects.end(), host));
+    }
+    std::vector<std::string> connectHosts()
+    {
+        std::lock_guard lock(_lock);
+        return connects;
+    }
+    template <class F> auto inspect(F f)
+    {
+        std::lock_guard lock(_lock);
+        return f();
+    }
+
+    struct Request {
+        i32 site;
+        std::time_t from;
+        std::time_t to;
+        i32 valueA;
+        i32 valueB;
+        i32 flag;
+    };
+    // guarded by _lock:
+    std::vector<std::string> connects;
+    std::vector<RemoteSiteInfo> connectInfos;
+    std::vector<Request> systemRequests;
+    std::vector<Request> eventRequests;
+    std::vector<std::vector<u16>> eventTypes;
+    std::vector<i32> openArgs;
+    std::string openVersion;
+    std::string openIdentity;
+    std::vector<u32> openModelCodes;
+    std::function<void()> onOpen;
+    i32 closes = 0;
+
+private:
+    struct Session {
+        std::string host;
+        bool fail = false;
+        bool ended = false;
+        size_t systemIndex = 0;
+        size_t eventIndex = 0;
+        std::vector<AdminSystemLogRecord> systemPage;
+        std::vector<AdminEventLogRecord> eventPage;
+        std::shared_ptr<ZelRemoteStatus> status;
+    };
+
+    // Caller holds _lock.
+    u64 queue(std::function<void(AdminClientListener&)> event)
+    {
+        _events.push_back(std::move(event));
+        _changed.notify_all();
+        return ++_queued;
+    }
+    void end(i32 site, i32 reason)
+    {
+        auto s = _sessions.find(site);
+        if (s == _sessions.end() || s->second.ended)
+            return;
+        s->second.ended = true;
+        queue([site, reason](AdminClientListener& l) { l.onDisconnected(site, reason, 0); });
+    }
+    bool page(i32 site, bool events, bool firstPage)
+    {
+        auto s = _sessions.find(site);
+        if (s == _sessions.end() || s->second.ended)
+            return false;
+        Session& session = s->second;
+        if (session.fail) {
+            end(site, _scripts[session.host].failReason);
+            return true;
+        }
+        const RecorderScript& script = _scripts[session.host];
+        size_t& index = events ? session.eventIndex : session.systemIndex;
+        if (firstPage)
+            index = 0;
+        else
+            ++index;
+        if (events) {
+            std::vector<AdminEventLogRecord> records;
+            if (!script.eventPages.empty())
+                records = script.eventPages[std::min(index, script.eventPages.size() - 1)];
+            const u32 count = static_cast<u32>(records.size());
+            queue([this, site, records = std::move(records), count](AdminClientListener& l) {
+                {
+                    std::lock_guard inner(_lock);
+                    _sessions[site].eventPage = records;
+                }
+                l.onEventLogs(site, 0, count);
+            });
+        } else {
+            std::vector<AdminSystemLogRecord> records;
+            if (!script.systemPages.empty())
+                records = script.systemPages[std::min(index, script.systemPages.size() - 1)];
+            const u32 count = static_cast<u32>(records.size());
+            queue([this, site, records = std::move(records), count](AdminClientListener& l) {
+                {
+                    std::lock_guard inner(_lock);
+                    _sessions[site].systemPage = records;
+                }
+                l.onSystemLogs(site, 0, count);
+            });
+        }
+        return true;
+    }
+    void dispatch()
+    {
+        for (;;) {
+            std::function<void(AdminClientListener&)> event;
+            AdminClientListener* listener = nullptr;
+            {
+                std::unique_lock lock(_lock);
+                _changed.wait(lock, [&] { return _stopping || !_events.empty(); });
+                if (_stopping)
+                    return;
+                event = std::move(_events.front());
+                _events.pop_front();
+                listener = _listener;
+                ++_started;
+                _changed.notify_all();
+            }
+            if (listener != nullptr)
+                event(*listener);
+        }
+    }
+
+    std::mutex _lock;
+    std::condition_variable _changed;
+    std::map<std::string, RecorderScript> _scripts;
+    std::map<std::string, i32> _sessionsOf;
+    std::map<i32, Session> _sessions;
+    std::deque<std::function<void(AdminClientListener&)>> _events;
+    AdminClientListener* _listener = nullptr;
+    i32 _nextSite = 0;
+    u64 _queued = 0;
+    u64 _started = 0;
+    bool _open = false;
+    bool _loginFirst = false;
+    bool _stopping = false;
+    std::thread _dispatcher;
+};
+
+// Thread-safe: _lock guards every field. A name may be held: its query waits until released or
+// cancelled.
+class FakeNameService : public NameServicePort {
+public:
+    void answer(const std::string& name, i32 status, u32 address, u16 adminPort, u16 watchPort)
+    {
+        std::lock_guard lock(_lock);
+        _answers[name] = {status, address, adminPort, watchPort};
+    }
+    void hold(const std::string& name)
+    {
+        std::lock_guard lock(_lock);
+        _held.insert(name);
+    }
+    void release(const std::string& name)
+    {
+        std::lock_guard lock(_lock);
+        _held.erase(name);
+        _changed.notify_all();
+    }
+    bool waitForQuery(const std::string& name, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        std::unique_lock lock(_lock);
+        return _changed.wait_for(lock, timeout, [&] { return _asked.contains(name); });
+    }
+    i32 query(const ZelString& serverHost, i32 serverPort, const ZelString& name, u32& address, u16* ports,
+        u32 portCount, const std::atomic<bool>* cancel) override
+    {
+        std::unique_lock lock(_lock);
+        const std::string key = name.toUtf8();
+        servers.push_back(serverHost.toUtf8() + ":" + std::to_string(serverPort));
+        _asked.insert(key);
+        _changed.notify_all();
+        while (_held.contains(key)) {
+            if (cancel != nullptr && cancel->load())
+                return 1;
+            _changed.wait_for(lock, std::chrono::milliseconds(5));
+        }
+        auto found = _answers.find(key);
+        if (found == _answers.end())
+            return 201;
+        if (found->second.status != 0)
+            return found->second.status == 3 ? 201 : 202;
+        address = found->second.address;
+        if (portCount >= 2) {
+            ports[0] = found->second.adminPort;
+            ports[1] = found->second.watchPort;
+        }
+        return 0;
+    }
+    std::vector<std::string> servers;
+
+private:
+    struct Answer {
+        i32 status;
+        u32 address;
+        u16 adminPort;
+        u16 watchPort;
+    };
+    std::mutex _lock;
+    std::condition_variable _changed;
+    std::map<std::string, Answer> _answers;
+    std::set<std::string> _held;
+    std::set<std::string> _asked;
+};
+
+} // namespace Tavo::Kestrom::Testing
