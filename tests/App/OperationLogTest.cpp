@@ -63,7 +63,7 @@ TEST_F(OperationLogTest, UnwritableFileFailsQuietly)
 TEST_F(OperationLogTest, AppendsFromSeveralThreadsKeepEveryLine)
 {
     std::atomic<int> handled {0};
-    log.setAppendedHandler([&](const ZelString&) { ++handled; });
+    log.setAppendedHandler([&](const ZelString&, u64) { ++handled; });
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t)
         threads.emplace_back([&, t] {

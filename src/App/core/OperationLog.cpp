@@ -16,13 +16,15 @@ ZelString OperationLog::append(const ZelString& text)
     const std::time_t now = _clock ? _clock() : std::time(nullptr);
     ZelString line = ZelString::formatted(u"[%s] %s", formatLogTime(now, 2), text);
     AppendedHandler handler;
+    u64 sequence = 0;
     {
         std::lock_guard<std::mutex> guard(_lock);
         _lines.push_back(line);
+        sequence = ++_sequence;
         handler = _appended;
     }
     if (handler)
-        handler(line);
+        handler(line, sequence);
     return line;
 }
 
@@ -32,9 +34,11 @@ void OperationLog::clear()
     _lines.clear();
 }
 
-std::vector<ZelString> OperationLog::lines() const
+std::vector<ZelString> OperationLog::lines(u64* sequence) const
 {
     std::lock_guard<std::mutex> guard(_lock);
+    if (sequence != nullptr)
+        *sequence = _sequence;
     return _lines;
 }
 

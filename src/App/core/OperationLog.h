@@ -16,14 +16,16 @@ namespace Tavo::Kestrom {
 class OperationLog {
 public:
     using Clock = std::function<std::time_t()>;
-    using AppendedHandler = std::function<void(const ZelString& line)>;
+    // sequence counts every append of the run, from 1.
+    using AppendedHandler = std::function<void(const ZelString& line, u64 sequence)>;
 
     explicit OperationLog(Clock clock = {});
 
     // Adds "[MM-DD-YYYY hh:mm:ss] text" at the end; returns the line.
     ZelString append(const ZelString& text);
     void clear();
-    std::vector<ZelString> lines() const;
+    // With sequence, the number of the last append the lines include.
+    std::vector<ZelString> lines(u64* sequence = nullptr) const;
     // Every line in order as UTF-8, each followed by CR LF; the file is created or truncated.
     // False when the file cannot be written.
     bool saveTo(const std::string& path) const;
@@ -33,6 +35,7 @@ private:
     Clock _clock;
     mutable std::mutex _lock;
     std::vector<ZelString> _lines;
+    u64 _sequence = 0;
     AppendedHandler _appended;
 };
 
