@@ -13,11 +13,11 @@
 
 namespace Tavo::Kestrom::Testing {
 
-// Include in one source of a window suite only: the font configuration library keeps its caches
-// until the process ends, which the leak checker would report.
+// Include in one source of a window suite only: the font configuration and message bus libraries
+// keep caches until the process ends, which the leak checker would report.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 
 // The offscreen platform unless the suite asked for another before.
