@@ -4,10 +4,83 @@
 #include "App/core/TextHelpers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
 namespace Tavo::Kestrom {
+
+namespace {
+
+void putDigits(char16_t*& out, int value, int width)
+{
+    char16_t digits[12];
+    int n = 0;
+    unsigned v = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (value < 0)
+        *out++ = u'-';
+    for (int i = n; i < width; ++i)
+        *out++ = u'0';
+    while (n > 0)
+        *out++ = digits[--n];
+}
+
+ZelString decimalText(i64 value)
+{
+    char16_t buffer[24];
+    char16_t* out = buffer;
+    putDigits(out, static_cast<int>(value), 1);
+    return ZelString(buffer, static_cast<u32>(out - buffer));
+}
+
+// formatLogTime(time, 2) without the general formatter: the viewer makes 50,000 of them.
+ZelString timeText(std::time_t time)
+{
+    std::tm tm {};
+    if (localtime_r(&time, &tm) == nullptr)
+        return formatLogTime(time, 2);
+    char16_t buffer[40];
+    char16_t* out = buffer;
+    putDigits(out, tm.tm_mon + 1, 2);
+    *out++ = u'-';
+    putDigits(out, tm.tm_mday, 2);
+    *out++ = u'-';
+    putDigits(out, tm.tm_year + 1900, 4);
+    *out++ = u' ';
+    putDigits(out, tm.tm_hour, 2);
+    *out++ = u':';
+    putDigits(out, tm.tm_min, 2);
+    *out++ = u':';
+    putDigits(out, tm.tm_sec, 2);
+    return ZelString(buffer, static_cast<u32>(out - buffer));
+}
+
+// multiByteToCString with a short way for plain ASCII, by far the usual case.
+ZelString fieldText(const char* field)
+{
+    constexpr std::size_t kFieldBytes = 32;
+    std::u16string text;
+    for (std::size_t i = 0; i < kFieldBytes && field[i] != 0; ++i) {
+        const auto byte = static_cast<unsigned char>(field[i]);
+        if (byte >= 0x80)
+            return multiByteToCString(field, std::strlen(field));
+        text.push_back(byte);
+    }
+    return ZelString(std::move(text));
+}
+
+i64 decimalValue(const char* text)
+{
+    i64 value = 0;
+    std::from_chars(text, text + std::strlen(text), value);
+    return value;
+}
+
+} // namespace
 
 void LogViewModel::beginView()
 {
@@ -22,16 +95,16 @@ void LogViewModel::onRow(int columnCount, const char* const* values, const char*
         return;
     auto cell = [&](int i) { return values[i] != nullptr ? values[i] : ""; };
     const auto n = static_cast<i32>(_rows.size());
-    const i64 id = std::strtoll(cell(1), nullptr, 10);
-    const i64 time = std::strtoll(cell(2), nullptr, 10);
+    const i64 id = decimalValue(cell(1));
+    const i64 time = decimalValue(cell(2));
     LogViewRow row;
-    row.cells[0] = ZelString::formatted(u"%d", n + 1);
-    row.cells[1] = multiByteToCString(cell(4), std::strlen(cell(4)));
-    row.cells[2] = multiByteToCString(cell(5), std::strlen(cell(5)));
+    row.cells[0] = decimalText(n + 1);
+    row.cells[1] = fieldText(cell(4));
+    row.cells[2] = fieldText(cell(5));
     row.cells[3] = static_cast<u32>(id) < 10000u ? ZelString(u"Event") : ZelString(u"System");
     row.cells[4] = EventIdToString::instance().lookup(static_cast<i32>(id));
-    row.cells[5] = multiByteToCString(cell(3), std::strlen(cell(3)));
-    row.cells[6] = formatLogTime(static_cast<std::time_t>(time), 2);
+    row.cells[5] = fieldText(cell(3));
+    row.cells[6] = timeText(static_cast<std::time_t>(time));
     row.itemData = n;
     _rows.push_back(std::move(row));
     if (n + 1 == _expectedRows) {
@@ -62,6 +135,7 @@ i32 LogViewModel::load(Archiver& archiver, LogQueryFilter filter, LogViewNotices
         filter.limit = kMaxRows;
         _expectedRows = kMaxRows;
     }
+    _rows.reserve(_rows.size() + static_cast<std::size_t>(_expectedRows));
     archiver.queryLocked(filter, this);
     // Fewer rows than counted (a failed query, a file changed since the count): the view must
     // not leave the pages disabled.
@@ -95,8 +169,37 @@ void LogViewModel::sortByColumn(i32 column)
 {
     if (column < 0 || column >= kColumns)
         return;
-    std::stable_sort(_rows.begin(), _rows.end(),
-        [&](const LogViewRow& a, const LogViewRow& b) { return compareRows(a, b, column) < 0; });
+    // Sorting positions and moving each row once is much cheaper than moving rows of seven texts.
+    // Text columns compare a packed prefix of four code units first (same order as the texts'),
+    // so most comparisons never touch the rows.
+    struct Key {
+        u64 prefix;
+        u32 index;
+    };
+    std::vector<Key> keys(_rows.size());
+    for (u32 i = 0; i < keys.size(); ++i) {
+        u64 prefix = 0;
+        if (column != 0) {
+            const std::u16string& text = _rows[i].cells[static_cast<std::size_t>(column)].text();
+            for (std::size_t k = 0; k < 4; ++k)
+                prefix = (prefix << 16) | (k < text.size() ? text[k] : 0u);
+        }
+        keys[i] = {prefix, i};
+    }
+    const bool ascending = _sortAscending;
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.prefix != b.prefix)
+            return ascending ? a.prefix < b.prefix : a.prefix > b.prefix;
+        return compareRows(_rows[a.index], _rows[b.index], column) < 0;
+    });
+    std::vector<u32> order(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].index;
+    std::vector<LogViewRow> sorted;
+    sorted.reserve(_rows.size());
+    for (u32 index : order)
+        sorted.push_back(std::move(_rows[index]));
+    _rows = std::move(sorted);
     _sortAscending = !_sortAscending;
     for (std::size_t i = 0; i < _rows.size(); ++i)
         _rows[i].itemData = static_cast<i32>(i);
