@@ -18,9 +18,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 namespace Tavo::Kestrom::Testing {
@@ -36,7 +38,8 @@ inline AdminSystemLogRecord systemRecord(u32 time, u32 logType, const char* text
     AdminSystemLogRecord r;
     r.time = time;
     r.logType = logType;
-    std::strncpy(r.text, text, sizeof r.text);
+    // A fixed field: no terminator when the text fills it.
+    std::memcpy(r.text, text, std::min(std::strlen(text), sizeof r.text));
     return r;
 }
 
@@ -45,7 +48,7 @@ inline AdminEventLogRecord eventRecord(u32 time, u8 type, const char* text)
     AdminEventLogRecord r;
     r.time = time;
     r.eventType = type;
-    std::strncpy(reinterpret_cast<char*>(r.data), text, sizeof r.data);
+    std::memcpy(r.data, text, std::min(std::strlen(text), sizeof r.data));
     return r;
 }
 
@@ -232,7 +235,8 @@ public:
         std::lock_guard lock(_lock);
         _scripts[host] = std::move(script);
     }
-    // connect returns only once the session's login is already being delivered.
+    // connect returns only once the session's login is already being delivered (or after five
+    // seconds, when the dispatcher is busy with an earlier call).
     void setLoginBeforeConnectReturns(bool on)
     {
         std::lock_guard lock(_lock);
@@ -251,11 +255,14 @@ public:
             onOpen();
         _open = true;
     }
+    // As the real client's, which joins its dispatcher: no listener call runs after it.
     void close() override
     {
-        std::lock_guard lock(_lock);
+        std::unique_lock lock(_lock);
         _open = false;
+        _listener = nullptr;
         ++closes;
+        _changed.wait(lock, [&] { return !_dispatching; });
     }
     void setListener(AdminClientListener* listener) override
     {
@@ -279,7 +286,7 @@ public:
         const u64 ticket
             = queue([this, site, userData](AdminClientListener& l) { l.onConnected(site, userData); });
         if (_loginFirst)
-            _changed.wait(lock, [&] { return _started >= ticket || _stopping; });
+            _changed.wait_for(lock, std::chrono::seconds(5), [&] { return _started >= ticket || _stopping; });
         return site;
     }
     void disconnect(i32 site) override
@@ -373,6 +380,15 @@ public:
     {
         std::lock_guard lock(_lock);
         return connects;
+    }
+    // CPU time the dispatcher thread has used so far.
+    double dispatcherCpuSeconds()
+    {
+        clockid_t id;
+        timespec ts {};
+        if (pthread_getcpuclockid(_dispatcher.native_handle(), &id) != 0 || clock_gettime(id, &ts) != 0)
+            return 0;
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
     }
     template <class F> auto inspect(F f)
     {
@@ -485,10 +501,15 @@ private:
                 _events.pop_front();
                 listener = _listener;
                 ++_started;
+                _dispatching = listener != nullptr;
                 _changed.notify_all();
             }
-            if (listener != nullptr)
-                event(*listener);
+            if (listener == nullptr)
+                continue;
+            event(*listener);
+            std::lock_guard lock(_lock);
+            _dispatching = false;
+            _changed.notify_all();
         }
     }
 
@@ -504,6 +525,7 @@ private:
     u64 _started = 0;
     bool _open = false;
     bool _loginFirst = false;
+    bool _dispatching = false;
     bool _stopping = false;
     std::thread _dispatcher;
 };

@@ -251,6 +251,7 @@ void KestromController::onSchedulerTimer()
         _fetchTo = decision.to;
     }
     _lastScheduledRun = local;
+    pauseHealthForFetch();
     clearQueues();
     setOperationState(ScheduledFetch);
     startFetch();
@@ -261,6 +262,7 @@ void KestromController::onRetrieveNow()
     // The button is off outside Idle, but a queued click may land after the scheduler started.
     if (queryOperationState() != Idle)
         return;
+    pauseHealthForFetch();
     clearQueues();
     setOperationState(ManualFetch);
     std::time_t from = 0;
@@ -272,6 +274,18 @@ void KestromController::onRetrieveNow()
         _fetchTo = to;
     }
     startFetch();
+}
+
+void KestromController::pauseHealthForFetch()
+{
+    // Off before the queues are emptied and the pending list fills: its open visits are still
+    // known then, and no new visit slips in to count as a fetch site.
+    if (!_view.healthCheckBox())
+        return;
+    _view.setHealthCheckBox(false);
+    setHealthPolling(false, false);
+    AppWorker::sleepFor(std::stop_token {}, _timing.healthPauseBeforeFetch);
+    _resumeHealthAfterFetch = true;
 }
 
 void KestromController::clearQueues()
@@ -291,15 +305,6 @@ void KestromController::clearQueues()
 void KestromController::startFetch()
 {
     _connector.stop(_timing.workerStop);
-    // Off before the pending list fills, so no health visit slips in between and counts as a
-    // fetch site.
-    if (_view.healthCheckBox()) {
-        _view.setHealthCheckBox(false);
-        setHealthPolling(false, false);
-        AppWorker::sleepFor(std::stop_token {}, _timing.healthPauseBeforeFetch);
-        _resumeHealthAfterFetch = true;
-    }
-
     std::list<SiteState> sites;
     std::set<ZelString> seen;
     for (const SiteInfo& info : _view.scheduledSites()) {
@@ -327,6 +332,10 @@ void KestromController::startFetch()
     if (count == 0) {
         setOperationState(Idle);
         _view.updateStatusText();
+        if (_resumeHealthAfterFetch) {
+            _resumeHealthAfterFetch = false;
+            setHealthPolling(true, false);
+        }
         return;
     }
     _view.setSiteCount(count);
@@ -663,10 +672,8 @@ bool KestromController::connectSite(SiteState state, std::stop_token token)
     }
     report(ZelString::formatted(u"Cannot establish connection to %s [%s]. (using TARNIS : %s)",
         site.siteName.text(), site.address.text(), site.useTarnis ? u"Yes" : u"No"));
-    if (!state.isHealth) {
-        post([](ControllerView& view) { view.advanceProgress(); });
+    if (!state.isHealth)
         siteDone();
-    }
     return false;
 }
 

@@ -114,6 +114,7 @@ private:
     };
 
     void startFetch();
+    void pauseHealthForFetch();
     void clearQueues();
     void connectorLoop(std::stop_token token);
     bool connectSite(SiteState state, std::stop_token token);

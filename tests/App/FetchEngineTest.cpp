@@ -1,0 +1,618 @@
+// kestrom-test: threaded
+// The fetch through the main controller: a scripted admin client that reports from its own
+// dispatcher thread, a real log database and config.xml in a temporary folder, a fixed clock.
+#include "App/core/ConfigurationLoader.h"
+#include "App/core/KestromController.h"
+#include "App/core/WhyDisconnectString.h"
+#include "support/AppFetchTestKit.h"
+#include "support/AppTestFolder.h"
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <tuple>
+
+using namespace Tavo;
+using namespace Tavo::Kestrom;
+using namespace Tavo::Kestrom::Testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Row {
+    i32 id;
+    i64 time;
+    std::string data;
+    std::string siteName;
+    std::string address;
+    bool operator<(const Row& o) const
+    {
+        return std::tie(siteName, time, id, data) < std::tie(o.siteName, o.time, o.id, o.data);
+    }
+    bool operator==(const Row& o) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& r)
+{
+    return out << "{" << r.id << ", " << r.time << ", " << r.data << ", " << r.siteName << ", " << r.address
+               << "}";
+}
+
+SiteInfo site(const char* id, const char* name, const char* address, bool useNameService = false)
+{
+    SiteInfo s;
+    s.siteId = ZelString(id);
+    s.siteName = ZelString(name);
+    s.address = ZelString(address);
+    s.user = u"admin";
+    s.password = u"pw";
+    s.adminPort = 8016;
+    s.watchPort = 8200;
+    s.useTarnis = useNameService;
+    return s;
+}
+
+const u32 kT1 = packTime(11, 2, 8, 7, 5, 9); // 1297148709
+const u32 kT2 = packTime(11, 2, 8, 7, 6, 0); // 1297148760
+const u32 kT3 = packTime(11, 2, 8, 8, 0, 0); // 1297152000
+
+AdminEventLogRecord diskEvent(u32 time, u8 type, u8 kind, u8 number)
+{
+    AdminEventLogRecord r = eventRecord(time, type, "");
+    r.data[0] = kind;
+    r.data[4] = number;
+    return r;
+}
+
+class FetchEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        controller
+            = std::make_unique<KestromController>(KestromController::Ports {admin, names, ui, clock,
+                                                      AppFolders {folder.path(), folder.file("config.xml")}},
+                view);
+        KestromController::Timing timing;
+        timing.connectorPoll = 1ms;
+        timing.writerPoll = 1ms;
+        timing.healthPoll = 5ms;
+        timing.healthBusyPoll = 5ms;
+        timing.healthRetickMs = 50;
+        timing.healthPauseBeforeFetch = 0ms;
+        timing.destroyPause = 0ms;
+        controller->setTiming(timing);
+        controller->start();
+        clock.set(1297160000);
+        view.rangeFrom = 1297100000;
+        view.rangeTo = 1297150000;
+    }
+    void TearDown() override
+    {
+        controller->shutdown();
+        ui.runPending();
+        controller.reset();
+    }
+
+    void configure(const std::vector<SiteInfo>& sites, const std::set<i32>& ids, i32 retryCount = 1)
+    {
+        std::lock_guard lock(controller->configLoader().lock());
+        Configuration& c = controller->configLoader().configuration;
+        c.sites = sites;
+        c.filterIds = ids;
+        c.retryCount = retryCount;
+        c.nameServiceHost = u"ns.test";
+        c.nameServicePort = 10088;
+        view.sites = sites;
+        view.ids = ids;
+    }
+
+    bool fetch()
+    {
+        controller->handleMessage(AppMessage::RetrieveNow, 0);
+        return ui.drainUntil([&] { return view.hasLine("Done."); });
+    }
+
+    std::vector<Row> rows()
+    {
+        std::vector<Row> out;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(folder.file("logs.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
+            != SQLITE_OK) {
+            sqlite3_close(db);
+            return out;
+        }
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT id, time, data, sitename, address FROM logs", -1, &stmt, nullptr)
+            == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                auto text = [&](int col) {
+                    const unsigned char* t = sqlite3_column_text(stmt, col);
+                    return std::string(t ? reinterpret_cast<const char*>(t) : "");
+                };
+                out.push_back(
+                    {sqlite3_column_int(stmt, 0), sqlite3_column_int64(stmt, 1), text(2), text(3), text(4)});
+            }
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // What config.xml holds now, read by a loader of its own.
+    Configuration saved()
+    {
+        ConfigurationLoader loader(folder.file("config.xml"));
+        loader.load();
+        return loader.configuration;
+    }
+
+    std::vector<std::string> linesMentioning(const std::string& text)
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : view.lines)
+            if (line.find(text) != std::string::npos)
+                out.push_back(line);
+        return out;
+    }
+
+    AppTestFolder folder;
+    TestUiQueue ui;
+    RecordingView view;
+    FakeAdminClient admin;
+    FakeNameService names;
+    TestClock clock;
+    std::unique_ptr<KestromController> controller;
+};
+
+} // namespace
+
+TEST_F(FetchEngineTest, TwoSitesStoreExactlyTheChosenEntries)
+{
+    RecorderScript alpha;
+    alpha.systemPages = {
+        {systemRecord(kT1, 1, "Boot"), systemRecord(kT2, 2, "Not chosen")},
+        {systemRecord(kT3, 3, "Login")},
+    };
+    alpha.eventPages = {
+        {eventRecord(kT1, 5, "Motion"), eventRecord(kT2, 7, "Not chosen")},
+        {diskEvent(kT3, 12, 3, 0)},
+    };
+    admin.script("10.0.0.1", alpha);
+    RecorderScript bravo;
+    bravo.systemPages = {{systemRecord(kT2, 1, "Bravo boot")}};
+    admin.script("10.0.0.2", bravo); // no event pages: the first event page is empty
+    configure({site("1", "Alpha", "10.0.0.1"), site("2", "Bravo", "10.0.0.2")}, {10001, 10003, 5, 12});
+
+    ASSERT_TRUE(fetch());
+
+    std::vector<Row> expected = {
+        {10001, 1297148709, "Boot", "Alpha", "10.0.0.1"},
+        {5, 1297148709, "Motion", "Alpha", "10.0.0.1"},
+        {12, 1297152000, "USB 1", "Alpha", "10.0.0.1"},
+        {10003, 1297152000, "Login", "Alpha", "10.0.0.1"},
+        {10001, 1297148760, "Bravo boot", "Bravo", "10.0.0.2"},
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows(), expected);
+
+    EXPECT_EQ(linesMentioning("Alpha"),
+        (std::vector<std::string> {
+            "Connected to [Alpha:10.0.0.1]\n",
+            "Requesting system logs from Alpha...",
+            "Requesting system logs from Alpha...",
+            "Requesting system logs from Alpha...",
+            "Requesting event logs from Alpha...",
+            "Requesting event logs from Alpha...",
+            "Requesting event logs from Alpha...",
+            "Fetching logs from [Alpha:10.0.0.1] finished",
+        }));
+    EXPECT_EQ(view.lines.back(), "Done.");
+    EXPECT_EQ(view.retrieved, 5);
+    EXPECT_EQ(view.siteCount, 2);
+    EXPECT_TRUE(view.pagesEnabled);
+    EXPECT_EQ(controller->queryOperationState(), Idle);
+    EXPECT_FALSE(controller->mainArchiver().opened());
+
+    // Requests: the range and (0, 1, 0) first, then (0, 0, 1, 0, 0); event types ascending.
+    admin.inspect([&] {
+        ASSERT_GE(admin.systemRequests.size(), 3u);
+        const auto& first = admin.systemRequests[0];
+        EXPECT_EQ(std::tie(first.from, first.to, first.valueA, first.valueB, first.flag),
+            std::make_tuple(std::time_t {1297100000}, std::time_t {1297150000}, 0, 1, 0));
+        bool sawNext = false;
+        for (const auto& r : admin.systemRequests)
+            if (r.valueA == 1) {
+                sawNext = true;
+                EXPECT_EQ(std::tie(r.from, r.to, r.valueB, r.flag),
+                    std::make_tuple(std::time_t {0}, std::time_t {0}, 0, 0));
+            }
+        EXPECT_TRUE(sawNext);
+        ASSERT_FALSE(admin.eventTypes.empty());
+        EXPECT_EQ(admin.eventTypes[0], (std::vector<u16> {5, 12}));
+        const RemoteSiteInfo& info = admin.connectInfos[0];
+        EXPECT_EQ(info._name.toUtf8(), "Remote Site");
+        EXPECT_EQ(info._adminPort, 8016u);
+        EXPECT_EQ(info._watchPort, 8200u);
+        EXPECT_EQ(info._user.toUtf8(), "admin");
+        EXPECT_EQ(info._nameServicePort, 10088u);
+        EXPECT_EQ(info._alternatePort, 8300u);
+        EXPECT_EQ(info._optionWord, 1);
+        EXPECT_EQ(info._versionInfo._model, 22000);
+    });
+
+    const Configuration c = saved();
+    EXPECT_EQ(c.lastFetchResult, 3);
+    EXPECT_EQ(c.lastSucceeded, 2);
+    EXPECT_EQ(c.lastFailed, 0);
+    EXPECT_EQ(c.lastFetchTime, 1297160000);
+    ASSERT_EQ(c.sites.size(), 2u);
+    for (const SiteInfo& s : c.sites) {
+        EXPECT_EQ(s.siteFetchResult, 0);
+        EXPECT_EQ(s.lastFetchBeginTime, 1297100000);
+        EXPECT_EQ(s.lastFetchEndTime, 1297150000);
+    }
+}
+
+TEST_F(FetchEngineTest, PagingEndsOnARepeatedOrEmptyPageOnly)
+{
+    // The second page shares its last second with the first and is new data; the third repeats
+    // the second exactly and ends the system log.
+    RecorderScript alpha;
+    alpha.systemPages = {
+        {systemRecord(kT1, 1, "First")},
+        {systemRecord(kT1, 1, "Same second")},
+        {systemRecord(kT1, 1, "Same second")},
+        {systemRecord(kT3, 1, "Never asked for")},
+    };
+    admin.script("10.0.0.1", alpha);
+    configure({site("1", "Alpha", "10.0.0.1")}, {10001});
+
+    ASSERT_TRUE(fetch());
+    EXPECT_EQ(rows(),
+        (std::vector<Row> {
+            {10001, 1297148709, "First", "Alpha", "10.0.0.1"},
+            {10001, 1297148709, "Same second", "Alpha", "10.0.0.1"},
+        }));
+}
+
+TEST_F(FetchEngineTest, APageCapEndsARecorderThatNeverRepeats)
+{
+    RecorderScript endless;
+    for (u32 i = 0; i < 6; ++i)
+        endless.systemPages.push_back({systemRecord(kT1 + (i << 26), 1, "Page")});
+    admin.script("10.0.0.1", endless);
+    configure({site("1", "Alpha", "10.0.0.1")}, {10001});
+    controller->setPageCap(3);
+
+    ASSERT_TRUE(fetch());
+    EXPECT_EQ(rows().size(), 3u);
+    EXPECT_TRUE(view.hasLine("Stopped reading the logs of Alpha [10.0.0.1] after 3 pages"));
+    EXPECT_EQ(saved().sites[0].siteFetchResult, 0);
+}
+
+TEST_F(FetchEngineTest, SitesWithoutLogsCountAsFetched)
+{
+    struct Case {
+        const char* what;
+        bool videoServer;
+        bool logAccess;
+        std::set<i32> ids;
+    } cases[] = {
+        {"no id chosen", true, true, {}},
+        {"not a video server", false, true, {10001}},
+        {"no log access", true, false, {10001}},
+    };
+    for (const Case& c : cases) {
+        view.lines.clear();
+        RecorderScript script;
+        script.videoServer = c.videoServer;
+        script.logAccess = c.logAccess;
+        script.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+        admin.script("10.0.0.1", script);
+        admin.script("10.0.0.2", script);
+        const auto requestsBefore = admin.inspect([&] { return admin.systemRequests.size(); });
+        configure({site("1", "Alpha", "10.0.0.1"), site("2", "Bravo", "10.0.0.2")}, c.ids);
+
+        ASSERT_TRUE(fetch()) << c.what;
+        EXPECT_TRUE(rows().empty()) << c.what;
+        EXPECT_EQ(admin.inspect([&] { return admin.systemRequests.size(); }), requestsBefore) << c.what;
+        EXPECT_TRUE(view.hasLine("Fetching logs from [Bravo:10.0.0.2] finished")) << c.what;
+        const Configuration saved = this->saved();
+        EXPECT_EQ(saved.lastFetchResult, 3) << c.what;
+        EXPECT_EQ(saved.lastSucceeded, 2) << c.what;
+        EXPECT_EQ(saved.lastFailed, 0) << c.what;
+    }
+}
+
+TEST_F(FetchEngineTest, FailedSessionsAreRetriedUpToTheAttemptCount)
+{
+    const std::string reason = WhyDisconnectString::instance().lookup(2).toUtf8();
+    struct Case {
+        i32 retryCount;
+        i32 failingSessions;
+        i32 connects;
+        i32 siteResult;
+        i32 lastResult;
+        size_t rows;
+    } cases[] = {
+        {1, 1, 1, 2, 2, 0},
+        {0, 1, 1, 2, 2, 0}, // one attempt is always made
+        {3, 2, 3, 0, 3, 1},
+        {3, 5, 3, 2, 2, 0},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        const std::string host = "10.0.1." + std::to_string(++round);
+        view.lines.clear();
+        RecorderScript script;
+        script.failingSessions = c.failingSessions;
+        script.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+        admin.script(host, script);
+        configure({site("1", "Alpha", host.c_str())}, {10001}, c.retryCount);
+
+        ASSERT_TRUE(fetch()) << c.retryCount << "/" << c.failingSessions;
+        EXPECT_EQ(admin.connectCount(host), c.connects);
+        EXPECT_TRUE(
+            view.hasLine("Connection to [Alpha:" + host + "] failed 1 times (reason : " + reason + ")"));
+        const Configuration saved = this->saved();
+        EXPECT_EQ(saved.sites[0].siteFetchResult, c.siteResult);
+        EXPECT_EQ(saved.lastFetchResult, c.lastResult);
+        EXPECT_EQ(saved.lastFailed, c.siteResult == 2 ? 1 : 0);
+        size_t stored = 0;
+        for (const Row& r : rows())
+            stored += r.address == host;
+        EXPECT_EQ(stored, c.rows);
+    }
+}
+
+TEST_F(FetchEngineTest, AFailedConnectGivesTheSiteUpAndTheLastOneEndsTheFetch)
+{
+    RecorderScript refusing;
+    refusing.refuseConnect = true;
+    admin.script("10.0.0.9", refusing);
+    names.answer("alpha-name", 3, 0, 0, 0); // the name service does not know it
+    configure({site("1", "Alpha", "alpha-name", true), site("2", "Bravo", "10.0.0.9")}, {10001}, 3);
+
+    ASSERT_TRUE(fetch());
+    EXPECT_TRUE(view.hasLine("Cannot establish connection to Alpha [alpha-name]. (using TARNIS : Yes)"));
+    EXPECT_TRUE(view.hasLine("Cannot establish connection to Bravo [10.0.0.9]. (using TARNIS : No)"));
+    EXPECT_EQ(admin.connectCount("10.0.0.9"), 1); // never retried
+    EXPECT_EQ(names.servers, std::vector<std::string> {"ns.test:10088"});
+    const Configuration c = saved();
+    EXPECT_EQ(c.lastFetchResult, 2);
+    EXPECT_EQ(c.lastFailed, 2);
+    EXPECT_EQ(c.lastSucceeded, 0);
+    EXPECT_EQ(c.sites[0].siteFetchResult, 2);
+    EXPECT_EQ(controller->queryOperationState(), Idle);
+}
+
+TEST_F(FetchEngineTest, ANameServiceSiteConnectsToTheAddressAndPortsItGets)
+{
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+    admin.script("127.0.0.1", recorder);
+    const u8 loopback[4] = {127, 0, 0, 1};
+    u32 address = 0;
+    std::memcpy(&address, loopback, 4);
+    names.answer("alpha-name", 0, address, 9000, 9001);
+    configure({site("1", "Alpha", "alpha-name", true)}, {10001});
+
+    ASSERT_TRUE(fetch());
+    admin.inspect([&] {
+        ASSERT_EQ(admin.connectInfos.size(), 1u);
+        EXPECT_EQ(admin.connectInfos[0]._host.toUtf8(), "127.0.0.1");
+        EXPECT_EQ(admin.connectInfos[0]._adminPort, 9000u);
+        EXPECT_EQ(admin.connectInfos[0]._watchPort, 9001u);
+    });
+    EXPECT_EQ(rows(), (std::vector<Row> {{10001, 1297148709, "Boot", "Alpha", "alpha-name"}}));
+}
+
+TEST_F(FetchEngineTest, CancelWithNothingOpenIsIdleAtOnceAndTheNextFetchStillStores)
+{
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+    admin.script("127.0.0.1", recorder);
+    u32 address = 0x0100007F;
+    names.answer("alpha-name", 0, address, 9000, 9001);
+    names.hold("alpha-name");
+    configure({site("1", "Alpha", "alpha-name", true)}, {10001});
+
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(names.waitForQuery("alpha-name"));
+    // The connector is inside the lookup; the cancel interrupts it.
+    controller->handleMessage(AppMessage::CancelFetch, 0);
+    EXPECT_EQ(controller->queryOperationState(), Idle);
+    EXPECT_EQ(view.popups.back(), "Canceling ongoing operations... Please wait...");
+    EXPECT_TRUE(view.pagesEnabled);
+    ui.runPending();
+    EXPECT_EQ(saved().lastFetchResult, 1);
+    EXPECT_FALSE(view.hasLine("Done."));
+
+    names.release("alpha-name");
+    ASSERT_TRUE(fetch());
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(saved().lastFetchResult, 3);
+}
+
+TEST_F(FetchEngineTest, ALoginReportedBeforeConnectReturnsIsNotLost)
+{
+    // One site, so the dispatcher is free to take the login while connect has not returned.
+    admin.setLoginBeforeConnectReturns(true);
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+    admin.script("10.0.0.1", recorder);
+    configure({site("1", "Alpha", "10.0.0.1")}, {10001});
+
+    ASSERT_TRUE(fetch());
+    EXPECT_EQ(rows().size(), 1u);
+}
+
+TEST_F(FetchEngineTest, ASiteIdScheduledTwiceIsFetchedOnce)
+{
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+    admin.script("10.0.0.1", recorder);
+    configure({site("1", "Alpha", "10.0.0.1"), site("1", "Alpha", "10.0.0.1")}, {10001});
+
+    ASSERT_TRUE(fetch());
+    EXPECT_EQ(admin.connectCount("10.0.0.1"), 1);
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(view.siteCount, 1);
+}
+
+TEST_F(FetchEngineTest, ASiteEndingWhileAnotherIsBeingConnectedDoesNotEndTheFetch)
+{
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+    admin.script("10.0.0.1", recorder);
+    admin.script("127.0.0.1", recorder);
+    names.answer("bravo-name", 0, 0x0100007F, 9000, 9001);
+    names.hold("bravo-name");
+    configure({site("1", "Alpha", "10.0.0.1"), site("2", "Bravo", "bravo-name", true)}, {10001});
+
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(names.waitForQuery("bravo-name"));
+    // Alpha is stored while Bravo is still between the pending list and its session.
+    ASSERT_TRUE(ui.drainUntil([&] { return view.progress >= 1; }));
+    ui.runPending();
+    EXPECT_FALSE(view.hasLine("Done."));
+    EXPECT_EQ(controller->queryOperationState(), ManualFetch);
+
+    names.release("bravo-name");
+    ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_EQ(saved().lastSucceeded, 2);
+}
+
+TEST_F(FetchEngineTest, TheSchedulerStartsAnHourlyFetchOncePerHourWhenIdle)
+{
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+    admin.script("10.0.0.1", recorder);
+    configure({site("1", "Alpha", "10.0.0.1")}, {10001});
+    // The schedule copied at start-up is the configuration's default: hourly at minute 30.
+
+    clock.set(1297157410); // 2011-02-08 09:30:10
+    controller->onSchedulerTimer();
+    EXPECT_EQ(controller->queryOperationState(), ScheduledFetch);
+    ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+    admin.inspect([&] {
+        EXPECT_EQ(admin.systemRequests[0].from, 1297153800);
+        EXPECT_EQ(admin.systemRequests[0].to, 1297157400);
+    });
+    EXPECT_EQ(saved().lastFetchResult, 5);
+
+    view.lines.clear();
+    clock.set(1297157450); // the same minute again
+    controller->onSchedulerTimer();
+    EXPECT_EQ(controller->queryOperationState(), Idle);
+    clock.set(1297161000); // 10:30:00
+    controller->onSchedulerTimer();
+    EXPECT_EQ(controller->queryOperationState(), ScheduledFetch);
+    ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+}
+
+TEST_F(FetchEngineTest, ClosingDuringAFetchNeverCountsUnstoredLogsAsFetched)
+{
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+    admin.script("10.0.0.1", recorder);
+    admin.script("10.0.0.2", recorder);
+    configure({site("1", "Alpha", "10.0.0.1"), site("2", "Bravo", "10.0.0.2")}, {10001});
+
+    // Holding the database keeps the writer at its first site while both sessions end.
+    std::unique_lock database(controller->mainArchiver().lock());
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(ui.drainUntil([&] {
+        return view.hasLine("Fetching logs from [Alpha:10.0.0.1] finished")
+            && view.hasLine("Fetching logs from [Bravo:10.0.0.2] finished");
+    }));
+    EXPECT_TRUE(controller->requestClose());
+    EXPECT_EQ(view.popups.back(), "Canceling ongong operations... Please wait...");
+    database.unlock();
+    controller->shutdown();
+    ui.runPending();
+
+    // The writer finishes the site it has begun, if any, and stops; a site whose logs were not
+    // stored is not fetched.
+    const std::vector<Row> stored = rows();
+    EXPECT_LE(stored.size(), 1u);
+    const Configuration c = saved();
+    for (const SiteInfo& s : c.sites) {
+        const bool hasRows = std::any_of(
+            stored.begin(), stored.end(), [&](const Row& r) { return r.address == s.address.toUtf8(); });
+        EXPECT_EQ(s.siteFetchResult, hasRows ? 0 : 2) << s.address.toUtf8();
+    }
+    EXPECT_EQ(c.lastFetchResult, 0); // a close leaves the last result as it was
+}
+
+TEST_F(FetchEngineTest, AFetchWithoutScheduledSitesIsIdleAtOnceAndChangesNoResult)
+{
+    configure({}, {10001});
+    view.sites.clear();
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    EXPECT_EQ(controller->queryOperationState(), Idle);
+    ui.runPending();
+    EXPECT_FALSE(view.hasLine("Done."));
+    EXPECT_EQ(saved().lastFetchResult, 0);
+    EXPECT_TRUE(admin.connectHosts().empty());
+}
+
+TEST_F(FetchEngineTest, ASavedScheduleIsTheOneTheSchedulerFollows)
+{
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+    admin.script("10.0.0.1", recorder);
+    configure({site("1", "Alpha", "10.0.0.1")}, {10001});
+    {
+        // What the Schedule page's save puts into the configuration.
+        std::lock_guard lock(controller->configLoader().lock());
+        Configuration& c = controller->configLoader().configuration;
+        c.scheduleType = 0;
+        c.scheduleHour = 9;
+        c.scheduleMinute = 15;
+    }
+    controller->handleMessage(AppMessage::SettingsChanged, 3);
+    EXPECT_EQ(view.savedPages, std::vector<i32> {3});
+    EXPECT_EQ(saved().scheduleType, 0);
+
+    clock.set(1297156530); // 2011-02-08 09:15:30: daily, first time
+    controller->onSchedulerTimer();
+    ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+    admin.inspect([&] {
+        EXPECT_EQ(admin.systemRequests[0].from, 1297070100);
+        EXPECT_EQ(admin.systemRequests[0].to, 1297156500);
+    });
+}
+
+TEST_F(FetchEngineTest, StartUpWritesTheSettingsBeforeOpeningTheAdminClient)
+{
+    AppTestFolder empty;
+    FakeAdminClient client;
+    RecordingView pages;
+    bool existedAtOpen = false;
+    client.onOpen = [&] { existedAtOpen = std::filesystem::exists(empty.file("config.xml")); };
+    KestromController fresh(KestromController::Ports {client, names, ui, clock,
+                                AppFolders {empty.path(), empty.file("config.xml")}},
+        pages);
+    fresh.start();
+    EXPECT_TRUE(existedAtOpen);
+    EXPECT_EQ(pages.pagesLoadedFromFile, std::vector<bool> {false});
+    client.inspect([&] {
+        EXPECT_EQ(client.openArgs, (std::vector<i32> {16, 0, 8201, 30000}));
+        EXPECT_EQ(client.openVersion, "6 22000 0100 0");
+        EXPECT_EQ(client.openIdentity, "TAVO_SDK");
+        EXPECT_EQ(client.openModelCodes.back(), 41000u);
+    });
+    fresh.shutdown();
+    ui.runPending();
+    EXPECT_EQ(client.inspect([&] { return client.closes; }), 1);
+
+    // A second start finds the file.
+    KestromController again(KestromController::Ports {client, names, ui, clock,
+                                AppFolders {empty.path(), empty.file("config.xml")}},
+        pages);
+    again.start();
+    EXPECT_EQ(pages.pagesLoadedFromFile, (std::vector<bool> {false, true}));
+    again.shutdown();
+    ui.runPending();
+}

@@ -1,0 +1,237 @@
+// kestrom-test: threaded
+// The health check's visits through the main controller, with the scripted admin client.
+#include "App/core/KestromController.h"
+#include "DeviceModel/ZelRemoteStatus_VideoServer.h"
+#include "support/AppFetchTestKit.h"
+#include "support/AppTestFolder.h"
+#include <gtest/gtest.h>
+
+using namespace Tavo;
+using namespace Tavo::Kestrom;
+using namespace Tavo::Kestrom::Testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+SiteInfo site(const char* id, const char* address, bool useNameService = false)
+{
+    SiteInfo s;
+    s.siteId = ZelString(id);
+    s.siteName = ZelString(std::string("Site ") + id);
+    s.address = ZelString(address);
+    s.adminPort = 8016;
+    s.useTarnis = useNameService;
+    return s;
+}
+
+class HealthCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        controller
+            = std::make_unique<KestromController>(KestromController::Ports {admin, names, ui, clock,
+                                                      AppFolders {folder.path(), folder.file("config.xml")}},
+                view);
+        KestromController::Timing timing;
+        timing.connectorPoll = 1ms;
+        timing.writerPoll = 1ms;
+        timing.healthPoll = 5ms;
+        timing.healthBusyPoll = 5ms;
+        timing.healthRetickMs = 50;
+        timing.healthPauseBeforeFetch = 0ms;
+        timing.destroyPause = 0ms;
+        controller->setTiming(timing);
+        controller->start();
+        // The Health page's timer, at once.
+        view.onSiteStatus = [this] { controller->setHealthTick(); };
+    }
+    void TearDown() override
+    {
+        controller->shutdown();
+        ui.runPending();
+        controller.reset();
+    }
+    void configure(const std::vector<SiteInfo>& sites)
+    {
+        std::lock_guard lock(controller->configLoader().lock());
+        controller->configLoader().configuration.sites = sites;
+        controller->configLoader().configuration.filterIds = {10001};
+        view.sites = sites;
+        view.ids = {10001};
+    }
+    RecorderScript answering()
+    {
+        RecorderScript script;
+        script.cameras = 8;
+        script.status = std::make_shared<ZelRemoteStatus_VideoServer>(nullptr);
+        script.systemPages = {{systemRecord(packTime(11, 2, 8, 7, 5, 9), 1, "Boot")}};
+        return script;
+    }
+
+    AppTestFolder folder;
+    TestUiQueue ui;
+    RecordingView view;
+    FakeAdminClient admin;
+    FakeNameService names;
+    TestClock clock;
+    std::unique_ptr<KestromController> controller;
+};
+
+} // namespace
+
+TEST_F(HealthCheckTest, SitesAreVisitedRoundRobin)
+{
+    for (const char* host : {"10.0.0.1", "10.0.0.2", "10.0.0.3"})
+        admin.script(host, answering());
+    configure({site("1", "10.0.0.1"), site("2", "10.0.0.2"), site("3", "10.0.0.3")});
+
+    controller->handleMessage(AppMessage::HealthPollToggle, 1);
+    EXPECT_TRUE(view.healthBox);
+    EXPECT_FALSE(view.sitesPageEnabled);
+    ASSERT_TRUE(ui.drainUntil([&] { return view.statusVisits.size() >= 6; }));
+    EXPECT_EQ(std::vector<std::string>(view.statusVisits.begin(), view.statusVisits.begin() + 6),
+        (std::vector<std::string> {"1", "2", "3", "1", "2", "3"}));
+    EXPECT_EQ(view.statusChannels[0], 8);
+    EXPECT_TRUE(view.statusPresent[0]);
+    // A visit is no fetch: nothing is said about it on the status line.
+    EXPECT_TRUE(view.lines.empty());
+}
+
+TEST_F(HealthCheckTest, AStatusOfAnotherKindReachesThePageAsNone)
+{
+    RecorderScript script = answering();
+    script.status = std::make_shared<ZelRemoteStatus>();
+    script.videoServer = false;
+    admin.script("10.0.0.1", script);
+    configure({site("1", "10.0.0.1")});
+
+    controller->setHealthPolling(true, false);
+    ASSERT_TRUE(ui.drainUntil([&] { return !view.statusVisits.empty(); }));
+    EXPECT_FALSE(view.statusPresent[0]);
+    EXPECT_EQ(view.statusChannels[0], 0);
+}
+
+TEST_F(HealthCheckTest, ASiteBeingFetchedIsVisitedOnlyOnceItIsFree)
+{
+    admin.script("127.0.0.1", answering());
+    admin.script("10.0.0.2", answering());
+    names.answer("one", 0, 0x0100007F, 8016, 8017);
+    names.hold("one");
+    configure({site("1", "one", true), site("2", "10.0.0.2")});
+    view.sites = {site("1", "one", true)};
+
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(names.waitForQuery("one"));
+    bool fetchedBeforeVisit = false;
+    view.onSiteStatus = [&] {
+        if (view.statusVisits.size() == 1)
+            fetchedBeforeVisit = view.hasLine("Fetching logs from [Site 1:one] finished");
+        controller->setHealthTick();
+    };
+    controller->setHealthPolling(true, false);
+    names.release("one");
+
+    ASSERT_TRUE(ui.drainUntil([&] { return view.statusVisits.size() >= 2; }));
+    EXPECT_EQ(view.statusVisits[0], "1");
+    EXPECT_EQ(view.statusVisits[1], "2");
+    EXPECT_TRUE(fetchedBeforeVisit);
+}
+
+TEST_F(HealthCheckTest, WithoutSitesNothingIsQueued)
+{
+    configure({});
+    controller->setHealthPolling(true, false);
+    // The poller re-arms its tick every 50 ms; a second is many rounds.
+    EXPECT_FALSE(ui.drainUntil([&] { return !admin.connectHosts().empty(); }, 1s));
+}
+
+TEST_F(HealthCheckTest, ASilentSiteIsTriedAgainAfterThePause)
+{
+    RecorderScript refusing;
+    refusing.refuseConnect = true;
+    admin.script("10.0.0.1", refusing);
+    configure({site("1", "10.0.0.1")});
+
+    controller->setHealthPolling(true, false);
+    ASSERT_TRUE(ui.drainUntil([&] { return admin.connectCount("10.0.0.1") >= 3; }));
+    EXPECT_TRUE(view.hasLine("Cannot establish connection to Site 1 [10.0.0.1]. (using TARNIS : No)"));
+}
+
+TEST_F(HealthCheckTest, SwitchingOffEndsAnOpenVisit)
+{
+    RecorderScript holding = answering();
+    holding.holdStatus = true;
+    admin.script("10.0.0.1", holding);
+    configure({site("1", "10.0.0.1")});
+
+    controller->setHealthPolling(true, false);
+    ASSERT_TRUE(ui.drainUntil([&] { return admin.openSessions() == 1; }));
+    controller->handleMessage(AppMessage::HealthPollToggle, 0);
+    EXPECT_EQ(admin.openSessions(), 0);
+    EXPECT_FALSE(view.healthBox);
+    EXPECT_TRUE(view.sitesPageEnabled);
+    ASSERT_FALSE(view.popups.empty());
+    EXPECT_EQ(view.popups.back(), "Health check is being stopped");
+    EXPECT_EQ(view.popupAutoHide.back(), 2000);
+}
+
+TEST_F(HealthCheckTest, SwitchingOffSilentlyLeavesTheWindowAlone)
+{
+    admin.script("10.0.0.1", answering());
+    configure({site("1", "10.0.0.1")});
+    controller->setHealthPolling(true, true);
+    ASSERT_TRUE(ui.drainUntil([&] { return !view.statusVisits.empty(); }));
+    controller->setHealthPolling(false, true);
+    EXPECT_EQ(view.healthBoxChanges, 0);
+    EXPECT_EQ(view.sitesPageChanges, 0);
+    EXPECT_TRUE(view.popups.empty());
+}
+
+TEST_F(HealthCheckTest, AFetchPausesTheHealthCheckAndResumesIt)
+{
+    admin.script("10.0.0.1", answering());
+    configure({site("1", "10.0.0.1")});
+    controller->setHealthPolling(true, false);
+    ASSERT_TRUE(ui.drainUntil([&] { return !view.statusVisits.empty(); }));
+
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    EXPECT_FALSE(view.healthBox);
+    ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+    EXPECT_TRUE(view.healthBox);
+    const size_t visits = view.statusVisits.size();
+    ASSERT_TRUE(ui.drainUntil([&] { return view.statusVisits.size() > visits; }));
+    EXPECT_EQ(controller->queryOperationState(), Idle);
+}
+
+TEST_F(HealthCheckTest, AFetchOfNoSiteLeavesTheHealthCheckOn)
+{
+    admin.script("10.0.0.1", answering());
+    configure({site("1", "10.0.0.1")});
+    view.sites.clear();
+    controller->setHealthPolling(true, false);
+    ASSERT_TRUE(ui.drainUntil([&] { return !view.statusVisits.empty(); }));
+
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    EXPECT_EQ(controller->queryOperationState(), Idle);
+    EXPECT_TRUE(view.healthBox);
+    const size_t visits = view.statusVisits.size();
+    ASSERT_TRUE(ui.drainUntil([&] { return view.statusVisits.size() > visits; }));
+}
+
+TEST_F(HealthCheckTest, ClosingDuringAFetchStopsTheWorkersAndClosingWhileCancellingIsRefused)
+{
+    names.answer("one", 0, 0x0100007F, 8016, 8017);
+    names.hold("one");
+    configure({site("1", "one", true)});
+
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(names.waitForQuery("one"));
+    EXPECT_TRUE(controller->requestClose());
+    EXPECT_EQ(view.popups.back(), "Canceling ongong operations... Please wait...");
+    EXPECT_EQ(controller->queryOperationState(), Closing);
+
+    controller->setOperationState(Cancelling);
+    EXPECT_FALSE(controller->requestClose());
+    controller->setOperationState(Idle);
+    EXPECT_TRUE(controller->requestClose());
+}
