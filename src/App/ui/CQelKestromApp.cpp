@@ -1,12 +1,11 @@
 #include "App/ui/CQelKestromApp.h"
 
 #include "App/core/AppClock.h"
+#include "App/core/KestromApplication.h"
 #include "App/core/TarnisNameService.h"
 #include "App/core/UnavailableAdminClient.h"
 #include "App/ui/CQelKestromDlg.h"
 #include "App/ui/UiDialogs.h"
-#include "Quarn/TlsLibrary.h"
-#include "ZelFoundation/ZelSystemUtils.h"
 
 #include <QApplication>
 
@@ -16,16 +15,12 @@ using namespace Kestrom;
 
 void CQelKestromApp::initInstance()
 {
-    initializeSsl();
-    createClientSslContext(false, nullptr, nullptr);
-    initializeDigests();
+    KestromApplication::initializeLibraries();
 }
 
 void CQelKestromApp::exitInstance()
 {
-    freeClientSslContext();
-    cleanupSsl();
-    cleanupDigests();
+    KestromApplication::releaseLibraries();
 }
 
 int CQelKestromApp::run(int argc, char** argv)
