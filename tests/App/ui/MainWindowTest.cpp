@@ -2,6 +2,8 @@
 // in a temporary folder.
 #include "App/core/ConfigurationLoader.h"
 #include "App/ui/CQelKestromDlg.h"
+#include "App/ui/CTabDlgEvent.h"
+#include "App/ui/CTabDlgFetchSchedule.h"
 #include "App/ui/CTabDlgGeneral.h"
 #include "App/ui/CTabDlgHealth.h"
 #include "App/ui/CTabDlgSettings.h"
@@ -328,4 +330,85 @@ TEST_F(MainWindowTest, PopupHidesAfterItsPeriodAndASecondShowRestartsIt)
     EXPECT_EQ(popup.text(), QStringLiteral("second"));
     QTRY_VERIFY_WITH_TIMEOUT(!popup.shown(), 2000);
     EXPECT_FALSE(popup.isVisible());
+}
+
+TEST_F(MainWindowTest, SitesPageClicksSelectAndRemoveAndEverySaveReachesTheFile)
+{
+    select("Sites");
+    CTabDlgSite* page = dialog->sitePage();
+    QTRY_VERIFY(page->scheduledList()->isVisible());
+    addCustomSite("Beta", "10.0.0.2");
+    addCustomSite("Alpha", "10.0.0.1");
+    QListWidget* list = page->scheduledList();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("[Alpha] 10.0.0.1"));
+    EXPECT_EQ(savedConfiguration().sites.size(), 2u);
+    EXPECT_EQ(dialog->generalPage()->model().siteCount, ZelString(u"2 site(s)"));
+
+    // A click toggles one entry.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    ASSERT_TRUE(list->item(1)->isSelected());
+    page->OnRemove();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("[Alpha] 10.0.0.1"));
+    const Configuration config = savedConfiguration();
+    ASSERT_EQ(config.sites.size(), 1u);
+    EXPECT_EQ(config.sites[0].siteName, ZelString(u"Alpha"));
+    EXPECT_EQ(config.sites[0].password, ZelString(u"pw"));
+
+    // Cancelled: nothing changes.
+    page->OnAddCustom();
+    EXPECT_EQ(list->count(), 1);
+    page->OnRemoveAll();
+    EXPECT_TRUE(savedConfiguration().sites.empty());
+}
+
+TEST_F(MainWindowTest, EventsAndSchedulePagesSave)
+{
+    CTabDlgEvent* events = dialog->eventPage();
+    events->OnRemoveAll();
+    EXPECT_TRUE(savedConfiguration().filterIds.empty());
+    events->eventList()->item(0)->setSelected(true);
+    events->OnSelect();
+    EXPECT_EQ(savedConfiguration().filterIds, (std::set<i32> {1}));
+    events->OnSelectAll();
+    EXPECT_EQ(savedConfiguration().filterIds.size(), 97u);
+
+    CTabDlgFetchSchedule* schedule = dialog->schedulePage();
+    schedule->hourList()->setCurrentIndex(13);
+    schedule->minuteList()->setCurrentIndex(11);
+    schedule->typeList()->setCurrentIndex(1);
+    EXPECT_FALSE(schedule->hourList()->isEnabled());
+    Configuration config = savedConfiguration();
+    EXPECT_EQ(config.scheduleType, 1);
+    EXPECT_EQ(config.scheduleHour, 13);
+    EXPECT_EQ(config.scheduleMinute, 55);
+    schedule->typeList()->setCurrentIndex(0);
+    EXPECT_TRUE(schedule->hourList()->isEnabled());
+}
+
+TEST_F(MainWindowTest, SettingsDialogsCancelledChangeNothing)
+{
+    CTabDlgSettings* page = dialog->settingsPage();
+    page->OnBrowseBackupFolder();
+    page->OnBrowseSetupFile();
+    page->OnChangeTarnisInfo();
+    EXPECT_EQ(dialogs.folderRequests.back(), QStringLiteral("Select backup location : "));
+    EXPECT_EQ(dialogs.openRequests.back(), QStringLiteral("*.xml|Marlix Setup Files (*.xml)"));
+    Configuration config = savedConfiguration();
+    EXPECT_TRUE(config.backupFolder.isEmpty());
+    EXPECT_EQ(config.setupFilePath, ZelString(u"C:\\Marlix\\Marlix_Setup.xml"));
+
+    dialogs.files.push_back(QStringLiteral("/srv/backup"));
+    page->OnBrowseBackupFolder();
+    dialogs.nameServer = std::make_pair(ZelString(u"ns.example"), 10099);
+    page->OnChangeTarnisInfo();
+    config = savedConfiguration();
+    EXPECT_EQ(config.backupFolder, ZelString(u"/srv/backup"));
+    EXPECT_EQ(config.nameServiceHost, ZelString(u"ns.example"));
+    EXPECT_EQ(config.nameServicePort, 10099);
+    EXPECT_EQ(page->portEdit()->text(), QStringLiteral("10099"));
+
+    page->backupBox()->click();
+    EXPECT_TRUE(savedConfiguration().backupEnabled);
 }
