@@ -120,11 +120,14 @@ TEST(LogViewModelRows, RowTextsAndTheEventSystemBoundary)
     const char* system[] = {"2", "10000", "0", "x", "0123456789012345678901234567890123456789", "a"};
     const char* negative[] = {"3", "-1", "0", "", "", ""};
     const char* shortRow[] = {"4", "1", "0"};
+    const char* accented[] = {"5", "1", "0", "", "D\xC3\xA9p\xC3\xB4t", ""};
     model.onRow(6, event, nullptr);
     model.onRow(6, system, nullptr);
     model.onRow(6, negative, nullptr);
     model.onRow(3, shortRow, nullptr);
-    ASSERT_EQ(model.rows().size(), 3u);
+    model.onRow(6, accented, nullptr);
+    ASSERT_EQ(model.rows().size(), 4u);
+    EXPECT_EQ(model.rows()[3].cells[1], ZelString(u"D\u00E9p\u00F4t"));
     const auto& r = model.rows()[0].cells;
     EXPECT_EQ(r[0], ZelString(u"1"));
     EXPECT_EQ(r[1], ZelString(u"Depot"));
