@@ -1,6 +1,7 @@
 // The main window offscreen, over a scripted admin client, a real log database and config.xml
 // in a temporary folder.
 #include "App/core/ConfigurationLoader.h"
+#include "App/core/UnavailableAdminClient.h"
 #include "App/ui/CQelKestromDlg.h"
 #include "App/ui/CTabDlgEvent.h"
 #include "App/ui/CTabDlgFetchSchedule.h"
@@ -411,4 +412,38 @@ TEST_F(MainWindowTest, SettingsDialogsCancelledChangeNothing)
 
     page->backupBox()->click();
     EXPECT_TRUE(savedConfiguration().backupEnabled);
+}
+
+TEST(MainWindowWithoutClient, AFetchFailsWithItsMessageAndTheWindowStaysUsable)
+{
+    windowApplication();
+    AppTestFolder folder;
+    UnavailableAdminClient admin;
+    FakeNameService names;
+    TestClock clock;
+    ScriptedDialogs dialogs;
+    CQelKestromDlg dialog(
+        {admin, names, clock, dialogs, AppFolders {folder.path(), folder.file("config.xml")}});
+    KestromController::Timing timing;
+    timing.connectorPoll = 1ms;
+    timing.healthPauseBeforeFetch = 0ms;
+    timing.destroyPause = 0ms;
+    dialog.controller().setTiming(timing);
+    CustomSiteInput input;
+    input.name = u"Depot";
+    input.address = u"10.0.0.1";
+    dialogs.customSites.push_back(input);
+    dialog.sitePage()->OnAddCustom();
+    dialog.show();
+
+    QTest::mouseClick(dialog.generalPage()->retrieveButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        dialog.generalPage()->statusLineLabel()->text(), QStringLiteral("Done."), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.generalPage()->statusLabel()->text(), QStringLiteral("Ready"), 5000);
+    bool reported = false;
+    for (const ZelString& line : dialog.operationLog().lines())
+        reported = reported
+            || line.toUtf8().find("Cannot establish connection to Depot [10.0.0.1]") != std::string::npos;
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(dialog.generalPage()->retrieveButton()->isEnabled());
 }
