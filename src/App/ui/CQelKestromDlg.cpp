@@ -53,10 +53,13 @@ CQelKestromDlg::CQelKestromDlg(Ports ports, QWidget* parent)
     _tree->setObjectName(QStringLiteral("1039"));
     _tree->setHeaderHidden(true);
     _tree->setFixedWidth(150);
+    // A double click does nothing, not even fold "Setup".
+    _tree->setExpandsOnDoubleClick(false);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(_tree);
     layout->addSpacing(20);
     layout->addWidget(_stack, 1);
+    resize(900, 620);
 
     // The system menu's entry stands in the window's context menu here.
     auto* about = new QAction(QStringLiteral("&About Kestrom..."), this);
