@@ -117,4 +117,14 @@ TEST(ScreenshotTest, MainWindowAndHealthPage)
     QTRY_COMPARE(dialog.currentPage(), static_cast<QWidget*>(dialog.healthPage()));
     QTest::qWait(300);
     EXPECT_TRUE(saveWindow(&dialog, QStringLiteral("health-page.png")));
+
+    // The other pages too, for a look at their layout.
+    const std::pair<const char*, const char*> others[] = {{"View Logs", "view-logs-page.png"},
+        {"General", "general-settings-page.png"}, {"Sites", "sites-page.png"}, {"Events", "events-page.png"},
+        {"Schedule", "schedule-page.png"}, {"About", "about-page.png"}};
+    for (const auto& [label, file] : others) {
+        dialog.tree()->setCurrentItem(dialog.treeItem(QString::fromLatin1(label)));
+        QTest::qWait(200);
+        EXPECT_TRUE(saveWindow(&dialog, QString::fromLatin1(file))) << label;
+    }
 }
