@@ -54,7 +54,7 @@ RecorderScript recorderScript()
 {
     RecorderScript script;
     for (int first = 0; first < kRecords; first += kPageSize) {
-        std::vector<AdminSystemLogRecord> page;
+        std::vector<SystemLogRecord> page;
         for (int i = first; i < first + kPageSize && i < kRecords; ++i)
             page.push_back(systemRecord(recordTime(i), 1 + static_cast<u32>(i % 7), kTexts[i % 5]));
         script.systemPages.push_back(std::move(page));

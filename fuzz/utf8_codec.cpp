@@ -70,6 +70,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string rawEncoded = encodeUtf8(raw.data(), raw.size());
     check(decodeUtf8(rawEncoded.data(), rawEncoded.size()) == raw.substr(0, raw.find(u'\0')));
 
+    // The operating system's form is standard UTF-8: no surrogate ever appears encoded, and it
+    // decodes to the units with every lone surrogate as U+FFFD.
+    const std::u16string cut = raw.substr(0, raw.find(u'\0'));
+    const std::string system = encodeSystemUtf8(raw.data(), raw.size());
+    for (std::size_t i = 0; i + 1 < system.size(); ++i)
+        check(!(static_cast<u8>(system[i]) == 0xED && static_cast<u8>(system[i + 1]) >= 0xA0));
+    std::u16string expected;
+    for (std::size_t i = 0; i < cut.size(); ++i) {
+        const char16_t u = cut[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < cut.size() && cut[i + 1] >= 0xDC00
+            && cut[i + 1] <= 0xDFFF) {
+            expected += u;
+            expected += cut[++i];
+        } else {
+            expected += u >= 0xD800 && u <= 0xDFFF ? u'\uFFFD' : u;
+        }
+    }
+    check(decodeUtf8(system.data(), system.size()) == expected);
+
     readStreamForms(bytes, 0);
     readStreamForms(bytes, 1);
     return 0;

@@ -3,13 +3,14 @@
 // the watched kind, whose waiters write a crash report after every watchdog slice and keep waiting.
 // Threads: any thread may lock and unlock; only the holder unlocks.
 #include "ZelFoundation/ZelObject.h"
+#include "ZelFoundation/ZelThreadAnnotations.h"
 
 #include <chrono>
 #include <pthread.h>
 
 namespace Tavo {
 
-class ZelMutex : public ZelObject {
+class ZEL_CAPABILITY("mutex") ZelMutex : public ZelObject {
 public:
     // kernel true: the watched kind. Throws ZelException "ZelMutex::ZelMutex()" with the system's
     // error code when the lock cannot be created.
@@ -20,8 +21,8 @@ public:
 
     // Recursive: the owner may lock again and must unlock as often as it locked. A waiter on the
     // watched kind writes a report named "ZelMutex(<its thread id>)" after each slice.
-    void lock();
-    void unlock();
+    void lock() ZEL_ACQUIRE();
+    void unlock() ZEL_RELEASE();
 
     bool isKernel() const { return _kernel; }
 

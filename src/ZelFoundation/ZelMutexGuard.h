@@ -4,16 +4,16 @@
 
 namespace Tavo {
 
-class ZelMutexGuard {
+class ZEL_SCOPED_CAPABILITY ZelMutexGuard {
 public:
-    explicit ZelMutexGuard(ZelMutex* mutex)
+    explicit ZelMutexGuard(ZelMutex* mutex) ZEL_ACQUIRE(mutex)
         : _mutex(mutex)
     {
         _mutex->lock();
     }
     ZelMutexGuard(const ZelMutexGuard&) = delete;
     ZelMutexGuard& operator=(const ZelMutexGuard&) = delete;
-    ~ZelMutexGuard() { _mutex->unlock(); }
+    ~ZelMutexGuard() ZEL_RELEASE() { _mutex->unlock(); }
 
 private:
     ZelMutex* _mutex;

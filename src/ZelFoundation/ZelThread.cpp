@@ -223,19 +223,17 @@ void ZelThread::requestStop()
 
 void ZelThread::waitUntilFinished()
 {
-    std::thread ending;
-    {
-        std::lock_guard<std::mutex> guard(_threadMutex);
-        if (!_hasHandle.load())
-            return;
-        if (_thread.get_id() == std::this_thread::get_id())
-            return;
-        ending = std::move(_thread);
-    }
+    // The thread itself cannot wait for its own end.
+    if (_hasHandle.load() && pthread_equal(_handle.load(), pthread_self()))
+        return;
     // Joining rather than polling: the hooks and notifications that follow the end of the
-    // running state are over when this returns, so the owner may destroy the object.
-    if (ending.joinable())
-        ending.join();
+    // running state are over when this returns, so the owner may destroy the object. The join
+    // is made under the lock, so that a second caller, too, returns only after it.
+    std::lock_guard<std::mutex> guard(_threadMutex);
+    if (!_hasHandle.load())
+        return;
+    if (_thread.joinable())
+        _thread.join();
     _hasHandle.store(false);
     _handle.store(0);
 }

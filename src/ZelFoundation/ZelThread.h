@@ -49,8 +49,9 @@ public:
     bool start(bool waitRunning);
     // Calls onStopRequested on the caller while the thread is running; run must notice it.
     void requestStop();
-    // Returns once the thread has ended, hooks and notifications included, and forgets it. At
-    // once when no thread was started or when called from the thread itself.
+    // Returns once the thread has ended, hooks and notifications included, and forgets it, for
+    // every caller at once. At once when no thread was started or when called from the thread
+    // itself.
     void waitUntilFinished();
     // From start until the thread's last hook and notification have returned.
     bool isRunning() const;

@@ -54,11 +54,11 @@ const u32 kT1 = packTime(11, 2, 8, 7, 5, 9); // 1297148709
 const u32 kT2 = packTime(11, 2, 8, 7, 6, 0); // 1297148760
 const u32 kT3 = packTime(11, 2, 8, 8, 0, 0); // 1297152000
 
-AdminEventLogRecord diskEvent(u32 time, u8 type, u8 kind, u8 number)
+EventLogRecord diskEvent(u32 time, u8 type, u8 kind, u8 number)
 {
-    AdminEventLogRecord r = eventRecord(time, type, "");
-    r.data[0] = kind;
-    r.data[4] = number;
+    EventLogRecord r = eventRecord(time, type, "");
+    r.text[0] = static_cast<char>(kind);
+    r.text[4] = static_cast<char>(number);
     return r;
 }
 
@@ -217,13 +217,13 @@ TEST_F(FetchEngineTest, TwoSitesStoreExactlyTheChosenEntries)
         ASSERT_GE(admin.systemRequests.size(), 3u);
         const auto& first = admin.systemRequests[0];
         EXPECT_EQ(std::tie(first.from, first.to, first.valueA, first.valueB, first.flag),
-            std::make_tuple(std::time_t {1297100000}, std::time_t {1297150000}, 0, 1, 0));
+            std::make_tuple(std::time_t {1297100000}, std::time_t {1297150000}, 0u, 1u, 0u));
         bool sawNext = false;
         for (const auto& r : admin.systemRequests)
-            if (r.valueA == 1) {
+            if (r.valueA == 1u) {
                 sawNext = true;
                 EXPECT_EQ(std::tie(r.from, r.to, r.valueB, r.flag),
-                    std::make_tuple(std::time_t {0}, std::time_t {0}, 0, 0));
+                    std::make_tuple(std::time_t {0}, std::time_t {0}, 0u, 0u));
             }
         EXPECT_TRUE(sawNext);
         ASSERT_FALSE(admin.eventTypes.empty());
@@ -543,6 +543,52 @@ TEST_F(FetchEngineTest, ClosingDuringAFetchNeverCountsUnstoredLogsAsFetched)
         EXPECT_EQ(s.siteFetchResult, hasRows ? 0 : 2) << s.address.toUtf8();
     }
     EXPECT_EQ(c.lastFetchResult, 0); // a close leaves the last result as it was
+}
+
+TEST_F(FetchEngineTest, AViewLoadsAtMostFiftyThousandRows)
+{
+    SiteState many(site("1", "Alpha", "10.0.0.1"));
+    for (int i = 0; i < 60000; ++i)
+        many.logs.push_back(LogRecord {0, 10001, u"Boot", 1297148709 + i, {}, {}});
+    {
+        SqliteArchiver database(ZelString(folder.file("logs.db")));
+        ASSERT_TRUE(database.open());
+        ASSERT_TRUE(database.archive(many));
+    }
+    controller->handleMessage(AppMessage::ViewLogs, 0);
+    EXPECT_EQ(view.rowCounter.rows, 50000);
+    EXPECT_EQ(view.popups,
+        (std::vector<std::string> {"Saved logs are being loaded from database. Please wait...",
+            "50000 logs are being loaded out of 60000"}));
+    EXPECT_EQ(view.popupAutoHide.back(), 3000);
+    EXPECT_FALSE(view.pagesEnabled); // until the page reports its last row
+    controller->handleMessage(AppMessage::ViewLogsDone, 50000);
+    EXPECT_TRUE(view.pagesEnabled);
+
+    // A site-name filter that matches nothing.
+    view.popups.clear();
+    view.viewFilter.siteName = u"Nobody";
+    controller->handleMessage(AppMessage::ViewLogs, 0);
+    EXPECT_EQ(view.popups.back(), "There is no saved log.");
+    EXPECT_TRUE(view.pagesEnabled);
+}
+
+TEST_F(FetchEngineTest, AViewOfAFileThatCannotBeQueriedEnablesThePagesAgain)
+{
+    // Counts rows, then yields none: the page never sees its last row.
+    struct Vanishing : SqliteArchiver {
+        using SqliteArchiver::SqliteArchiver;
+        bool query(const LogQueryFilter&, ArchiverListener*) override { return false; }
+    };
+    SiteState one(site("1", "Alpha", "10.0.0.1"));
+    one.logs.push_back(LogRecord {0, 10001, u"Boot", 1297148709, {}, {}});
+    Vanishing other(ZelString(folder.file("other.db")));
+    ASSERT_TRUE(other.open());
+    ASSERT_TRUE(other.archive(one));
+    view.chosenArchiver = &other;
+    EXPECT_EQ(controller->onViewLogs(), 0);
+    EXPECT_TRUE(view.pagesEnabled);
+    EXPECT_EQ(view.expected, 0);
 }
 
 TEST_F(FetchEngineTest, AFetchWithoutScheduledSitesIsIdleAtOnceAndChangesNoResult)

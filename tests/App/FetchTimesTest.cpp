@@ -76,7 +76,7 @@ TEST(FetchTimesTest, LogEntriesFromRecords)
     EXPECT_EQ(systemLogEntry(systemRecord(0, 0xFFFFFFFFu, "")).id, 9999);
 
     // 32 text bytes with no zero among them.
-    AdminSystemLogRecord full = systemRecord(0, 1, "");
+    SystemLogRecord full = systemRecord(0, 1, "");
     std::memset(full.text, 'x', sizeof full.text);
     EXPECT_EQ(systemLogEntry(full).text.toUtf8(), std::string(32, 'x'));
 
@@ -92,10 +92,10 @@ TEST(FetchTimesTest, LogEntriesFromRecords)
         {13, 6, 0xFFFFFFFFu, "RAID 0"},
     };
     for (const Disk& d : disks) {
-        AdminEventLogRecord r = eventRecord(packTime(11, 2, 8, 7, 5, 9), d.type, "");
+        EventLogRecord r = eventRecord(packTime(11, 2, 8, 7, 5, 9), d.type, "");
         for (int i = 0; i < 4; ++i) {
-            r.data[i] = static_cast<u8>(d.kind >> (8 * i));
-            r.data[4 + i] = static_cast<u8>(d.number >> (8 * i));
+            r.text[i] = static_cast<char>(d.kind >> (8 * i));
+            r.text[4 + i] = static_cast<char>(d.number >> (8 * i));
         }
         const LogRecord entry = eventLogEntry(r);
         EXPECT_EQ(entry.kind, 1);

@@ -6,6 +6,7 @@
 #include "ZelFoundation/ZelInvocation.h"
 #include "ZelFoundation/ZelNotificationCenter.h"
 #include "ZelFoundation/ZelThreadManager.h"
+#include "support/ThreadWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -430,6 +431,41 @@ TEST(ZelThreadTest, DefaultCentreAndManagerOutliveTheExit)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Two owners waiting for the same thread: neither returns before it has ended.
+TEST(ZelThreadTest, EveryWaiterReturnsOnlyAfterTheEnd)
+{
+    ZelThreadManager manager(u"M");
+    TestThread thread(u"worker", &manager);
+    std::atomic<bool> release {false};
+    thread.body = [&] { waitFor([&] { return release.load(); }); };
+    ASSERT_TRUE(thread.start(true));
+    std::atomic<int> returnedWhileRunning {0};
+    struct Waiter {
+        std::atomic<pid_t> tid {0};
+        std::atomic<bool> returned {false};
+    } waiters[2];
+    auto wait = [&](Waiter& w) {
+        w.tid.store(gettid());
+        thread.waitUntilFinished();
+        if (thread.isRunning())
+            ++returnedWhileRunning;
+        w.returned.store(true);
+    };
+    std::thread a(wait, std::ref(waiters[0]));
+    std::thread b(wait, std::ref(waiters[1]));
+    // Each has either returned or sleeps in its wait before the thread may end.
+    for (Waiter& w : waiters) {
+        ASSERT_TRUE(waitFor([&] {
+            const pid_t tid = w.tid.load();
+            return w.returned.load() || (tid != 0 && test::threadState(tid) == 'S');
+        }));
+    }
+    release.store(true);
+    a.join();
+    b.join();
+    EXPECT_EQ(returnedWhileRunning.load(), 0);
 }
 
 // Two owners racing to start the same object: one thread, one run.

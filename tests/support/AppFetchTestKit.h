@@ -33,9 +33,9 @@ inline u32 packTime(u32 yearField, u32 month, u32 day, u32 hour, u32 minute, u32
     return yearField | (month << 6) | (day << 10) | (hour << 15) | (minute << 20) | (second << 26);
 }
 
-inline AdminSystemLogRecord systemRecord(u32 time, u32 logType, const char* text)
+inline SystemLogRecord systemRecord(u32 time, u32 logType, const char* text)
 {
-    AdminSystemLogRecord r;
+    SystemLogRecord r;
     r.time = time;
     r.logType = logType;
     // A fixed field: no terminator when the text fills it.
@@ -43,12 +43,12 @@ inline AdminSystemLogRecord systemRecord(u32 time, u32 logType, const char* text
     return r;
 }
 
-inline AdminEventLogRecord eventRecord(u32 time, u8 type, const char* text)
+inline EventLogRecord eventRecord(u32 time, u8 type, const char* text)
 {
-    AdminEventLogRecord r;
+    EventLogRecord r;
     r.time = time;
     r.eventType = type;
-    std::memcpy(r.data, text, std::min(std::strlen(text), sizeof r.data));
+    std::memcpy(r.text, text, std::min(std::strlen(text), sizeof r.text));
     return r;
 }
 
@@ -134,7 +134,7 @@ public:
     std::vector<SiteInfo> scheduledSites() override { return sites; }
     std::set<i32> selectedIds() override { return ids; }
     void showSiteStatus(
-        const SiteState& visit, std::shared_ptr<ZelRemoteStatus> status, i32 channels) override
+        const SiteState& visit, std::shared_ptr<const ZelRemoteStatus> status, i32 channels) override
     {
         statusVisits.push_back(visit.site.siteId.toUtf8());
         statusChannels.push_back(channels);
@@ -149,6 +149,26 @@ public:
     }
     void hidePopup() override { ++popupHides; }
     void closeWindow() override { ++closeRequests; }
+    Archiver* viewArchiver() override { return chosenArchiver; }
+    void readViewFilter(LogQueryFilter& filter) override { filter = viewFilter; }
+    void setExpectedRows(i32 rows) override { expected = rows; }
+    i32 expectedRows() override { return expected; }
+    ArchiverListener* viewRowListener() override { return &rowCounter; }
+
+    // The View Logs page's row callback: the last expected row clears the expectation.
+    struct RowCounter : ArchiverListener {
+        RecordingView* view = nullptr;
+        i32 rows = 0;
+        void onRow(int, const char* const*, const char* const*) override
+        {
+            if (++rows == view->expected)
+                view->expected = 0;
+        }
+    } rowCounter;
+    Archiver* chosenArchiver = nullptr;
+    LogQueryFilter viewFilter;
+    i32 expected = 0;
+    RecordingView() { rowCounter.view = this; }
 
     bool hasLine(const std::string& text) const
     {
@@ -202,12 +222,12 @@ struct RecorderScript {
     bool logAccess = true;
     u8 cameras = 4;
     // Pages in order; a request past the last repeats it, as recorders do.
-    std::vector<std::vector<AdminSystemLogRecord>> systemPages;
-    std::vector<std::vector<AdminEventLogRecord>> eventPages;
+    std::vector<std::vector<SystemLogRecord>> systemPages;
+    std::vector<std::vector<EventLogRecord>> eventPages;
     // The first failingSessions sessions end with failReason at their first log request.
     i32 failingSessions = 0;
     i32 failReason = 2;
-    std::shared_ptr<ZelRemoteStatus> status;
+    std::shared_ptr<const ZelRemoteStatus> status;
     // Hold back the status answer until released (a visit that stays open).
     bool holdStatus = false;
 };
@@ -243,17 +263,18 @@ public:
         _loginFirst = on;
     }
 
-    void open(i32 maxSessions, i32 callbackChannels, i32 callbackPort, const ZelProductInfo& ownProductInfo,
+    bool open(i32 maxSessions, i32 callbackChannels, i32 callbackPort, const ZelProductInfo* ownProductInfo,
         const VersionInfo& versionInfo, i32 idleTimeoutMs) override
     {
         std::lock_guard lock(_lock);
         openArgs = {maxSessions, callbackChannels, callbackPort, idleTimeoutMs};
         openVersion = versionInfo.toString().toUtf8();
-        openIdentity = ownProductInfo.name().toUtf8();
-        openModelCodes = ownProductInfo.modelCodes();
+        openIdentity = ownProductInfo->name().toUtf8();
+        openModelCodes = ownProductInfo->modelCodes();
         if (onOpen)
             onOpen();
         _open = true;
+        return true;
     }
     // As the real client's, which joins its dispatcher: no listener call runs after it.
     void close() override
@@ -312,32 +333,32 @@ public:
         });
         return true;
     }
-    bool requestSystemLog(i32 site, std::time_t from, std::time_t to, i32 a, i32 b, i32 flag) override
+    bool requestSystemLog(i32 site, std::time_t from, std::time_t to, u32 a, u32 b, u32 flag) override
     {
         std::lock_guard lock(_lock);
         systemRequests.push_back({site, from, to, a, b, flag});
         return page(site, false, a == 0 && b == 1);
     }
-    bool requestEventLog(i32 site, std::time_t from, std::time_t to, i32 a, i32 b, i32 flag, const u16* types,
-        i32 typeCount) override
+    bool requestEventLog(i32 site, std::time_t from, std::time_t to, u32 a, u32 b, u32 flag, const u16* types,
+        u32 typeCount) override
     {
         std::lock_guard lock(_lock);
         eventRequests.push_back({site, from, to, a, b, flag});
         eventTypes.emplace_back(types, types + typeCount);
         return page(site, true, a == 0 && b == 1);
     }
-    bool getSystemLogRecord(i32 site, u32 index, AdminSystemLogRecord& record) override
+    bool getSystemLogRecord(i32 site, u32 index, SystemLogRecord& record) override
     {
         std::lock_guard lock(_lock);
         const auto& page = _sessions[site].systemPage;
-        record = index < page.size() ? page[index] : AdminSystemLogRecord {};
+        record = index < page.size() ? page[index] : SystemLogRecord {};
         return true;
     }
-    bool getEventLogRecord(i32 site, u32 index, AdminEventLogRecord& record) override
+    bool getEventLogRecord(i32 site, u32 index, EventLogRecord& record) override
     {
         std::lock_guard lock(_lock);
         const auto& page = _sessions[site].eventPage;
-        record = index < page.size() ? page[index] : AdminEventLogRecord {};
+        record = index < page.size() ? page[index] : EventLogRecord {};
         return true;
     }
     std::shared_ptr<const ZelProductInfo> productInfo(i32 site) override
@@ -351,7 +372,7 @@ public:
         info->_deviceCaps._cameras = script.cameras;
         return info;
     }
-    std::shared_ptr<ZelRemoteStatus> remoteStatus(i32 site) override
+    std::shared_ptr<const ZelRemoteStatus> remoteStatus(i32 site) override
     {
         std::lock_guard lock(_lock);
         return _sessions[site].status;
@@ -400,9 +421,9 @@ public:
         i32 site;
         std::time_t from;
         std::time_t to;
-        i32 valueA;
-        i32 valueB;
-        i32 flag;
+        u32 valueA;
+        u32 valueB;
+        u32 flag;
     };
     // guarded by _lock:
     std::vector<std::string> connects;
@@ -424,9 +445,9 @@ private:
         bool ended = false;
         size_t systemIndex = 0;
         size_t eventIndex = 0;
-        std::vector<AdminSystemLogRecord> systemPage;
-        std::vector<AdminEventLogRecord> eventPage;
-        std::shared_ptr<ZelRemoteStatus> status;
+        std::vector<SystemLogRecord> systemPage;
+        std::vector<EventLogRecord> eventPage;
+        std::shared_ptr<const ZelRemoteStatus> status;
     };
 
     // Caller holds _lock.
@@ -461,7 +482,7 @@ private:
         else
             ++index;
         if (events) {
-            std::vector<AdminEventLogRecord> records;
+            std::vector<EventLogRecord> records;
             if (!script.eventPages.empty())
                 records = script.eventPages[std::min(index, script.eventPages.size() - 1)];
             const u32 count = static_cast<u32>(records.size());
@@ -473,7 +494,7 @@ private:
                 l.onEventLogs(site, 0, count);
             });
         } else {
-            std::vector<AdminSystemLogRecord> records;
+            std::vector<SystemLogRecord> records;
             if (!script.systemPages.empty())
                 records = script.systemPages[std::min(index, script.systemPages.size() - 1)];
             const u32 count = static_cast<u32>(records.size());

@@ -1,6 +1,9 @@
 #pragma once
 // The window side of the main controller: the pages, the pop-up and the status output. The
 // controller calls it on the user-interface thread only; work from other threads is posted there.
+#include "App/core/Archiver.h"
+#include "App/core/ArchiverListener.h"
+#include "App/core/LogQueryFilter.h"
 #include "App/core/SiteInfo.h"
 #include "App/core/SiteState.h"
 #include "DeviceModel/ZelRemoteStatus.h"
@@ -44,8 +47,17 @@ public:
     virtual std::vector<SiteInfo> scheduledSites() = 0;
     virtual std::set<i32> selectedIds() = 0;
 
+    // View Logs page: the database it reads (null: the main one), its filter, and the rows it
+    // expects, which it sets back to 0 when the last one has arrived.
+    virtual Archiver* viewArchiver() = 0;
+    virtual void readViewFilter(LogQueryFilter& filter) = 0;
+    virtual void setExpectedRows(i32 rows) = 0;
+    virtual i32 expectedRows() = 0;
+    virtual ArchiverListener* viewRowListener() = 0;
+
     // Health page.
-    virtual void showSiteStatus(const SiteState& visit, std::shared_ptr<ZelRemoteStatus> status, i32 channels)
+    virtual void showSiteStatus(
+        const SiteState& visit, std::shared_ptr<const ZelRemoteStatus> status, i32 channels)
         = 0;
 
     // Pop-up; autoHideMs 0 keeps it shown.

@@ -7,15 +7,16 @@ namespace Tavo::Kestrom {
 
 namespace {
 
-u32 littleEndian32(const u8* bytes)
+u32 littleEndian32(const char* text)
 {
+    const auto* bytes = reinterpret_cast<const u8*>(text);
     return static_cast<u32>(bytes[0]) | (static_cast<u32>(bytes[1]) << 8) | (static_cast<u32>(bytes[2]) << 16)
         | (static_cast<u32>(bytes[3]) << 24);
 }
 
 } // namespace
 
-LogRecord systemLogEntry(const AdminSystemLogRecord& record)
+LogRecord systemLogEntry(const SystemLogRecord& record)
 {
     LogRecord entry;
     entry.kind = LogKindSystem;
@@ -26,18 +27,18 @@ LogRecord systemLogEntry(const AdminSystemLogRecord& record)
     return entry;
 }
 
-LogRecord eventLogEntry(const AdminEventLogRecord& record)
+LogRecord eventLogEntry(const EventLogRecord& record)
 {
     LogRecord entry;
     entry.kind = LogKindEvent;
     entry.id = record.eventType;
     entry.time = packedTimeToTime(record.time);
     if (record.eventType >= 11 && record.eventType <= 13) {
-        const i32 kind = static_cast<i32>(littleEndian32(record.data));
-        const i32 number = static_cast<i32>(littleEndian32(record.data + 4) + 1u);
+        const i32 kind = static_cast<i32>(littleEndian32(record.text));
+        const i32 number = static_cast<i32>(littleEndian32(record.text + 4) + 1u);
         entry.text = ZelString::formatted(u"%s %d", storageKindName(kind).text(), number);
     } else {
-        entry.text = multiByteToCString(reinterpret_cast<const char*>(record.data), sizeof record.data);
+        entry.text = multiByteToCString(record.text, sizeof record.text);
     }
     return entry;
 }

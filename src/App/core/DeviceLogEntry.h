@@ -6,9 +6,9 @@
 namespace Tavo::Kestrom {
 
 // {kind 0, 10000 + log type, the text field, the converted time}.
-LogRecord systemLogEntry(const AdminSystemLogRecord& record);
+LogRecord systemLogEntry(const SystemLogRecord& record);
 // {kind 1, event type, the text field, the converted time}; disk events (11, 12, 13) read as the
 // storage kind's name and the disk number (the second data word + 1).
-LogRecord eventLogEntry(const AdminEventLogRecord& record);
+LogRecord eventLogEntry(const EventLogRecord& record);
 
 } // namespace Tavo::Kestrom

@@ -29,7 +29,7 @@ bool isFetchState(OperationState state)
     return state == ScheduledFetch || state == ManualFetch;
 }
 
-std::string recordBytes(const AdminSystemLogRecord& record)
+std::string recordBytes(const SystemLogRecord& record)
 {
     std::string bytes(40, '\0');
     std::memcpy(bytes.data(), &record.time, 4);
@@ -38,12 +38,12 @@ std::string recordBytes(const AdminSystemLogRecord& record)
     return bytes;
 }
 
-std::string recordBytes(const AdminEventLogRecord& record)
+std::string recordBytes(const EventLogRecord& record)
 {
     std::string bytes(37, '\0');
     std::memcpy(bytes.data(), &record.time, 4);
     bytes[4] = static_cast<char>(record.eventType);
-    std::memcpy(bytes.data() + 5, record.data, 32);
+    std::memcpy(bytes.data() + 5, record.text, 32);
     return bytes;
 }
 
@@ -111,7 +111,7 @@ void KestromController::start()
         autoCheck = _configLoader.configuration.autoCheckOnStart;
     }
     const ZelProductInfo_Orvath_Client identity = ZelProductInfo_Orvath_Client::programIdentity();
-    _adminClient.open(kRemoteSessions, kCallbackChannels, kCallbackPort, identity,
+    _adminClient.open(kRemoteSessions, kCallbackChannels, kCallbackPort, &identity,
         VersionInfo::programVersion(), static_cast<i32>(static_cast<u32>(timeoutSeconds) * 1000u));
     _adminClient.setListener(this);
     _started = true;
@@ -209,8 +209,10 @@ void KestromController::handleMessage(AppMessage message, i64 wparam)
         setHealthPolling(wparam != 0, false);
         break;
     case AppMessage::ViewLogs:
+        onViewLogs();
+        break;
     case AppMessage::ViewLogsDone:
-        // The log viewer's own; the window handles them.
+        onViewLogsDone();
         break;
     }
 }
@@ -232,6 +234,48 @@ void KestromController::onSettingsChanged(i32 code)
         setupLoader.importSites(_view.shownSetupFilePath(), _setupSites);
         _view.loadSitesPage();
     }
+}
+
+i32 KestromController::onViewLogs()
+{
+    _view.enablePages(false);
+    _view.showPopup(u"Saved logs are being loaded from database. Please wait...", 0);
+    Archiver* archiver = _view.viewArchiver();
+    if (archiver == nullptr)
+        archiver = &_mainArchiver;
+    archiver->open();
+    LogQueryFilter filter;
+    _view.readViewFilter(filter);
+    const i32 count = archiver->count(filter);
+    if (count <= 0) {
+        _view.enablePages(true);
+        _view.hidePopup();
+        _view.showPopup(u"There is no saved log.", 3000);
+        return -1;
+    }
+    if (count <= kMaxViewRows) {
+        _view.setExpectedRows(count);
+    } else {
+        _view.showPopup(
+            ZelString::formatted(u"%d logs are being loaded out of %d", kMaxViewRows, count), 3000);
+        filter.limit = kMaxViewRows;
+        _view.setExpectedRows(kMaxViewRows);
+    }
+    archiver->queryLocked(filter, _view.viewRowListener());
+    // A query that failed, or found fewer rows than counted (the file changed in between), never
+    // reaches the last expected row: the pages must not stay disabled.
+    if (_view.expectedRows() != 0) {
+        _view.setExpectedRows(0);
+        _view.enablePages(true);
+        _view.hidePopup();
+    }
+    return 0;
+}
+
+void KestromController::onViewLogsDone()
+{
+    _view.hidePopup();
+    _view.enablePages(true);
 }
 
 void KestromController::onSchedulerTimer()
@@ -749,7 +793,7 @@ void KestromController::requestFirstEventPage(i32 site, const SiteState& entry)
         from = _fetchFrom;
         to = _fetchTo;
     }
-    _adminClient.requestEventLog(site, from, to, 0, 1, 0, types.data(), static_cast<i32>(types.size()));
+    _adminClient.requestEventLog(site, from, to, 0, 1, 0, types.data(), static_cast<u32>(types.size()));
     report(ZelString::formatted(u"Requesting event logs from %s...", entry.site.siteName.text()));
 }
 
@@ -794,14 +838,14 @@ void KestromController::handlePage(i32 site, u32 first, u32 count, bool eventLog
     for (u32 index = 0; index < count; ++index) {
         LogRecord entry;
         if (eventLog) {
-            AdminEventLogRecord record;
+            EventLogRecord record;
             _adminClient.getEventLogRecord(site, index, record);
             bytes += recordBytes(record);
             if (!filter.contains(record.eventType))
                 continue;
             entry = eventLogEntry(record);
         } else {
-            AdminSystemLogRecord record;
+            SystemLogRecord record;
             _adminClient.getSystemLogRecord(site, index, record);
             bytes += recordBytes(record);
             if (!filter.contains(static_cast<i32>(10000u + record.logType)))
@@ -970,8 +1014,8 @@ void KestromController::onRemoteStatus(i32 site)
 {
     if (destroying())
         return;
-    std::shared_ptr<ZelRemoteStatus> status = _adminClient.remoteStatus(site);
-    if (dynamic_cast<ZelRemoteStatus_VideoServer*>(status.get()) == nullptr)
+    std::shared_ptr<const ZelRemoteStatus> status = _adminClient.remoteStatus(site);
+    if (dynamic_cast<const ZelRemoteStatus_VideoServer*>(status.get()) == nullptr)
         status.reset();
     const std::shared_ptr<const ZelProductInfo> product = _adminClient.productInfo(site);
     const auto* server = dynamic_cast<const ZelProductInfo_VideoServer*>(product.get());

@@ -59,12 +59,14 @@ public:
     };
     static constexpr i32 kMaxOpenSessions = 5;
     static constexpr u32 kDefaultPageCap = 100000;
+    static constexpr i32 kMaxViewRows = 50000;
 
     KestromController(Ports ports, ControllerView& view);
     ~KestromController() override;
     KestromController(const KestromController&) = delete;
     KestromController& operator=(const KestromController&) = delete;
 
+    // Before start.
     void setTiming(const Timing& timing) { _timing = timing; }
     // Log pages one session may deliver before it is ended.
     void setPageCap(u32 pages) { _pageCap = pages; }
@@ -83,6 +85,9 @@ public:
     void onCancelFetch();
     void onArchiveStep();
     void onSettingsChanged(i32 code);
+    // 0 when rows are being shown, -1 when there is none.
+    i32 onViewLogs();
+    void onViewLogsDone();
     void setHealthPolling(bool on, bool silent);
     // The Health page's timer: the poller may queue its next visit.
     void setHealthTick() { _healthTick = true; }

@@ -11,6 +11,7 @@
 // the bytes (copy) or the address of the caller's buffer (reference).
 #include "Quarn/Packet.h"
 #include "ZelFoundation/ZelMutex.h"
+#include "ZelFoundation/ZelThreadAnnotations.h"
 
 #include <vector>
 
@@ -62,41 +63,41 @@ public:
     static bool isPriorityType(i32 type) { return type == 5 || type == 13 || type == 80; }
 
 private:
-    void put(const void* bytes, u32 length);
-    void get(void* bytes, u32 length);
-    u32 remainingToPut() const { return _queueCapacity - _writePosition; }
-    void clearLastPush();
-    void drainedCheck();
-    void releaseRetired();
-    void endDiscardedFront();
+    void put(const void* bytes, u32 length) ZEL_REQUIRES(_lock);
+    void get(void* bytes, u32 length) ZEL_REQUIRES(_lock);
+    u32 remainingToPut() const ZEL_REQUIRES(_lock) { return _queueCapacity - _writePosition; }
+    void clearLastPush() ZEL_REQUIRES(_lock);
+    void drainedCheck() ZEL_REQUIRES(_lock);
+    void releaseRetired() ZEL_REQUIRES(_lock);
+    void endDiscardedFront() ZEL_REQUIRES(_lock);
 
     u32 _queueCapacity;
     u32 _initialCapacity;
     bool _queueGrowable;
-    u32 _readPosition = 0;
-    u32 _writePosition = 0;
-    u32 _entryCount = 0;
-    u32 _priorityCount = 0;
+    u32 _readPosition ZEL_GUARDED_BY(_lock) = 0;
+    u32 _writePosition ZEL_GUARDED_BY(_lock) = 0;
+    u32 _entryCount ZEL_GUARDED_BY(_lock) = 0;
+    u32 _priorityCount ZEL_GUARDED_BY(_lock) = 0;
     mutable ZelMutex _lock {false};
-    Packet _copyView {false, Packet::DEFAULT_CAPACITY};
-    Packet _referenceView {false, Packet::DEFAULT_CAPACITY};
-    u32 _lastPushBytes = 0;
-    i32 _lastPushType = 0;
-    u32 _lastPushEntries = 0;
+    Packet _copyView ZEL_GUARDED_BY(_lock) {false, Packet::DEFAULT_CAPACITY};
+    Packet _referenceView ZEL_GUARDED_BY(_lock) {false, Packet::DEFAULT_CAPACITY};
+    u32 _lastPushBytes ZEL_GUARDED_BY(_lock) = 0;
+    i32 _lastPushType ZEL_GUARDED_BY(_lock) = 0;
+    u32 _lastPushEntries ZEL_GUARDED_BY(_lock) = 0;
     // Where the last push (pair) began, so that rollback can tell what it may withdraw.
-    u32 _lastPushStart = 0;
+    u32 _lastPushStart ZEL_GUARDED_BY(_lock) = 0;
     // The entry handed out by frontPacket and not yet popped.
-    bool _frontHandedOut = false;
+    bool _frontHandedOut ZEL_GUARDED_BY(_lock) = false;
     // The handed-out entry was emptied away by reset.
-    bool _frontDiscarded = false;
-    u32 _frontStart = 0;
-    u32 _frontBody = 0;
-    bool _frontCopy = false;
-    i32 _frontType = 0;
-    Packet* _frontView = nullptr;
+    bool _frontDiscarded ZEL_GUARDED_BY(_lock) = false;
+    u32 _frontStart ZEL_GUARDED_BY(_lock) = 0;
+    u32 _frontBody ZEL_GUARDED_BY(_lock) = 0;
+    bool _frontCopy ZEL_GUARDED_BY(_lock) = false;
+    i32 _frontType ZEL_GUARDED_BY(_lock) = 0;
+    Packet* _frontView ZEL_GUARDED_BY(_lock) = nullptr;
     // Blocks left behind by growth or reset while a copy entry was handed out: the view still
     // points into one of them, so they are freed only when the hand-out ends.
-    std::vector<u8*> _retired;
+    std::vector<u8*> _retired ZEL_GUARDED_BY(_lock);
 };
 
 } // namespace Tavo

@@ -1,0 +1,12 @@
+#include "DeviceClient/MalformedPacketException.h"
+
+namespace Tavo {
+
+MalformedPacketException::MalformedPacketException(const ZelString& operation)
+    : OstrelException(operation)
+{
+}
+
+MalformedPacketException::~MalformedPacketException() = default;
+
+} // namespace Tavo

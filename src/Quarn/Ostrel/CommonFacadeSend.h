@@ -1,0 +1,23 @@
+#pragma once
+// How a facade builds a packet with a session's analyzer and queues it.
+#include "Quarn/Ostrel/CommonFacade.h"
+#include "Quarn/Ostrel/CommonSession.h"
+#include "Quarn/Ostrel/UnsupportedPacketTypeException.h"
+#include "ZelFoundation/ZelMutexGuard.h"
+
+namespace Tavo {
+
+template <class Analyzer, class Build>
+void CommonFacade::sendBuilt(i32 handle, const char16_t* operation, i32 selector, Build build)
+{
+    CommonSession& session = sessionByHandle(handle);
+    auto* analyzer = dynamic_cast<Analyzer*>(session.packetAnalyzer());
+    if (analyzer == nullptr)
+        throw UnsupportedPacketTypeException(operation);
+    ZelMutexGuard work(&_workMutex);
+    if (!build(*analyzer, static_cast<Packet&>(_workPacket)))
+        throw UnsupportedPacketTypeException(operation);
+    session.sendPacket(_workPacket, selector, 0, true);
+}
+
+} // namespace Tavo
