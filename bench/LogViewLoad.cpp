@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -48,12 +49,6 @@ const std::string& database()
     return path;
 }
 
-struct QuietNotices : LogViewNotices {
-    void showPopup(const ZelString&, bool, i32) override { }
-    void hidePopup() override { }
-    void enablePages(bool) override { }
-};
-
 double bareSeconds = 0;
 
 void BM_BareScan(benchmark::State& state)
@@ -84,14 +79,17 @@ void BM_ViewLoadAndSort(benchmark::State& state)
 {
     SqliteArchiver archiver(ZelString(database()), SqliteArchiver::OpenMode::ReadOnly);
     archiver.open();
-    QuietNotices notices;
     double total = 0;
     std::size_t rows = 0;
     for (auto _ : state) {
         LogViewModel model;
         const auto start = std::chrono::steady_clock::now();
+        // As the main window does: count, then query with the page as listener.
         model.beginView();
-        model.load(archiver, LogQueryFilter {}, notices);
+        LogQueryFilter filter;
+        model.setExpectedRows(std::min(archiver.count(filter), LogViewModel::kMaxRows));
+        filter.limit = LogViewModel::kMaxRows;
+        archiver.queryLocked(filter, &model);
         model.sortByColumn(6);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         rows = model.rows().size();

@@ -15,24 +15,6 @@ using Tavo::Kestrom::Testing::AppTestFolder;
 
 namespace {
 
-struct RecordingNotices : LogViewNotices {
-    void showPopup(const ZelString& text, bool autoHide, i32 periodMs) override
-    {
-        popups.push_back(text);
-        popupShown = true;
-        lastAutoHide = autoHide;
-        lastPeriod = periodMs;
-    }
-    void hidePopup() override { popupShown = false; }
-    void enablePages(bool enable) override { pagesEnabled = enable; }
-
-    std::vector<ZelString> popups;
-    bool popupShown = false;
-    bool lastAutoHide = false;
-    i32 lastPeriod = 0;
-    bool pagesEnabled = true;
-};
-
 // A log database filled by plain SQL, as an earlier fetch would have left it.
 class LogDatabase {
 public:
@@ -80,18 +62,22 @@ struct ViewFixture : ::testing::Test {
     {
         setenv("TZ", "UTC", 1);
         tzset();
-        model.setDoneHandler([this](i32) {
-            notices.hidePopup();
-            notices.enablePages(true);
-            ++doneCalls;
-        });
+        model.setDoneHandler([this](i32) { ++doneCalls; });
     }
-    i32 view(i32 logId)
+    // What the main window does for a view: count, expect at most 50,000, query.
+    i32 view(i32 logId, i32 limit = LogViewModel::kMaxRows)
     {
         LogQueryFilter filter;
         filter.logId = logId;
         model.beginView();
-        return model.load(archiver, filter, notices);
+        archiver.open();
+        const i32 count = archiver.count(filter);
+        if (count <= 0)
+            return -1;
+        model.setExpectedRows(std::min(count, LogViewModel::kMaxRows));
+        filter.limit = limit;
+        archiver.queryLocked(filter, &model);
+        return 0;
     }
     std::vector<std::u16string> column(i32 c) const
     {
@@ -105,7 +91,6 @@ struct ViewFixture : ::testing::Test {
     LogDatabase db;
     SqliteArchiver archiver;
     LogViewModel model;
-    RecordingNotices notices;
     int doneCalls = 0;
 };
 
@@ -163,59 +148,19 @@ TEST_F(ViewFixture, TheThreeTypeFilters)
         auto data = column(5);
         std::sort(data.begin(), data.end());
         EXPECT_EQ(data, c.data) << c.logId;
-        EXPECT_TRUE(notices.pagesEnabled);
-        EXPECT_FALSE(notices.popupShown);
+        EXPECT_EQ(model.expectedRows(), 0);
     }
     EXPECT_EQ(doneCalls, 4);
-    EXPECT_EQ(
-        notices.popups.front(), ZelString(u"Saved logs are being loaded from database. Please wait..."));
 }
 
-TEST_F(ViewFixture, SixtyThousandRowsLoadFiftyThousand)
+TEST_F(ViewFixture, RowsBeyondFiftyThousandAreIgnored)
 {
     db.fill(60000);
-    EXPECT_EQ(view(AnyLogId), 0);
+    // A query that delivers more than it was asked for.
+    EXPECT_EQ(view(AnyLogId, 0), 0);
     EXPECT_EQ(model.rows().size(), 50000u);
-    ASSERT_EQ(notices.popups.size(), 2u);
-    EXPECT_EQ(notices.popups[1], ZelString(u"50000 logs are being loaded out of 60000"));
     EXPECT_EQ(doneCalls, 1);
-    EXPECT_TRUE(notices.pagesEnabled);
-}
-
-TEST_F(ViewFixture, NothingToShow)
-{
-    EXPECT_EQ(view(AnyLogId), -1);
-    EXPECT_TRUE(model.rows().empty());
-    EXPECT_TRUE(notices.pagesEnabled);
-    EXPECT_EQ(notices.popups.back(), ZelString(u"There is no saved log."));
-    EXPECT_TRUE(notices.lastAutoHide);
-    EXPECT_EQ(notices.lastPeriod, 3000);
-}
-
-TEST(LogViewModelLoad, FewerRowsThanCountedStillEnablesThePages)
-{
-    // The count says 5, the query delivers 2 (the file changed in between).
-    struct ShrinkingArchiver : Archiver {
-        bool open() override { return true; }
-        i32 count(const LogQueryFilter&) override { return 5; }
-        bool archive(const SiteState&) override { return false; }
-        bool query(const LogQueryFilter&, ArchiverListener* listener) override
-        {
-            const char* row[] = {"1", "1", "0", "", "", ""};
-            listener->onRow(6, row, nullptr);
-            listener->onRow(6, row, nullptr);
-            return true;
-        }
-        bool queryRecords(const LogQueryFilter&, std::vector<LogRecord>&) override { return false; }
-    } archiver;
-    LogViewModel model;
-    RecordingNotices notices;
-    model.beginView();
-    EXPECT_EQ(model.load(archiver, {}, notices), 0);
-    EXPECT_EQ(model.rows().size(), 2u);
-    EXPECT_TRUE(notices.pagesEnabled);
-    EXPECT_FALSE(notices.popupShown);
-    EXPECT_EQ(model.expectedRows(), 0);
+    EXPECT_EQ(model.rows().back().cells[0], ZelString(u"50000"));
 }
 
 TEST_F(ViewFixture, SortDirectionSequenceAndLoadOrder)

@@ -115,39 +115,6 @@ void LogViewModel::onRow(int columnCount, const char* const* values, const char*
     }
 }
 
-i32 LogViewModel::load(Archiver& archiver, LogQueryFilter filter, LogViewNotices& notices)
-{
-    notices.enablePages(false);
-    notices.showPopup(u"Saved logs are being loaded from database. Please wait...", false, 0);
-    archiver.open();
-    filter.limit = 0;
-    const i32 count = archiver.count(filter);
-    if (count <= 0) {
-        notices.enablePages(true);
-        notices.showPopup(u"There is no saved log.", true, 3000);
-        return -1;
-    }
-    if (count < kMaxRows + 1) {
-        _expectedRows = count;
-    } else {
-        notices.showPopup(
-            ZelString::formatted(u"%d logs are being loaded out of %d", kMaxRows, count), true, 3000);
-        filter.limit = kMaxRows;
-        _expectedRows = kMaxRows;
-    }
-    _rows.reserve(_rows.size() + static_cast<std::size_t>(_expectedRows));
-    archiver.queryLocked(filter, this);
-    // Fewer rows than counted (a failed query, a file changed since the count): the view must
-    // not leave the pages disabled.
-    if (_expectedRows != 0) {
-        _expectedRows = 0;
-        _sortAscending = false;
-        notices.hidePopup();
-        notices.enablePages(true);
-    }
-    return 0;
-}
-
 i32 LogViewModel::compareRows(const LogViewRow& a, const LogViewRow& b, i32 column) const
 {
     i32 result = 0;

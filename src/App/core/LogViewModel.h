@@ -2,7 +2,6 @@
 // The state of the View Logs page: the loaded rows, their order, and the view that fills them.
 
 #include "App/core/Archiver.h"
-#include "App/core/LogViewNotices.h"
 #include <array>
 #include <functional>
 #include <optional>
@@ -28,9 +27,6 @@ public:
     // The View button: empty list, next sort descending.
     void beginView();
     void onRow(int columnCount, const char* const* values, const char* const* names) override;
-    // The main window's part of a view: counts, caps at 50,000 and queries. Returns 0 when a
-    // query ran, -1 when there was nothing to show.
-    i32 load(Archiver& archiver, LogQueryFilter filter, LogViewNotices& notices);
 
     // A header click: sorts by the column, flips the direction, renumbers the item data.
     void sortByColumn(i32 column);
@@ -44,7 +40,12 @@ public:
 
     const std::vector<LogViewRow>& rows() const { return _rows; }
     i32 expectedRows() const { return _expectedRows; }
-    void setExpectedRows(i32 count) { _expectedRows = count; }
+    void setExpectedRows(i32 count)
+    {
+        _expectedRows = count;
+        if (count > 0)
+            _rows.reserve(_rows.size() + static_cast<std::size_t>(count));
+    }
     bool sortAscending() const { return _sortAscending; }
     void setDoneHandler(DoneHandler handler) { _done = std::move(handler); }
 

@@ -167,41 +167,13 @@ void CQelKestromDlg::sendMessage(AppMessage message, i64 wparam)
 {
     if (_destroying)
         return;
-    switch (message) {
-    case AppMessage::ViewLogs:
-        OnViewLogs();
-        break;
-    case AppMessage::ViewLogsDone:
-        OnViewLogsDone();
-        break;
-    default:
-        _controller->handleMessage(message, wparam);
-        break;
-    }
+    _controller->handleMessage(message, wparam);
 }
 
 void CQelKestromDlg::postMessage(AppMessage message, i64 wparam)
 {
     QMetaObject::invokeMethod(
         this, [this, message, wparam] { sendMessage(message, wparam); }, Qt::QueuedConnection);
-}
-
-i32 CQelKestromDlg::OnViewLogs()
-{
-    Archiver& archiver = _viewLogs->usingMainDatabase() ? static_cast<Archiver&>(_controller->mainArchiver())
-                                                        : *_viewLogs->chosenArchiver();
-    LogQueryFilter filter;
-    _viewLogs->readFilter(filter);
-    _viewLogs->beginRows();
-    const i32 result = _viewLogs->model().load(archiver, filter, *this);
-    _viewLogs->endRows();
-    return result;
-}
-
-void CQelKestromDlg::OnViewLogsDone()
-{
-    hidePopup();
-    enablePages(true);
 }
 
 OperationState CQelKestromDlg::queryOperationState() const
@@ -351,8 +323,33 @@ std::set<i32> CQelKestromDlg::selectedIds()
     return events;
 }
 
+Archiver* CQelKestromDlg::viewArchiver()
+{
+    return _viewLogs->chosenArchiver();
+}
+
+void CQelKestromDlg::readViewFilter(LogQueryFilter& filter)
+{
+    _viewLogs->readFilter(filter);
+}
+
+void CQelKestromDlg::setExpectedRows(i32 rows)
+{
+    _viewLogs->model().setExpectedRows(rows);
+}
+
+i32 CQelKestromDlg::expectedRows()
+{
+    return _viewLogs->model().expectedRows();
+}
+
+ArchiverListener* CQelKestromDlg::viewRowListener()
+{
+    return &_viewLogs->model();
+}
+
 void CQelKestromDlg::showSiteStatus(
-    const SiteState& visit, std::shared_ptr<ZelRemoteStatus> status, i32 channels)
+    const SiteState& visit, std::shared_ptr<const ZelRemoteStatus> status, i32 channels)
 {
     _health->showSiteStatus(visit, std::move(status), channels);
 }
@@ -360,11 +357,6 @@ void CQelKestromDlg::showSiteStatus(
 void CQelKestromDlg::showPopup(const ZelString& text, i32 autoHideMs)
 {
     _popup->show(toQt(text), autoHideMs > 0, autoHideMs);
-}
-
-void CQelKestromDlg::showPopup(const ZelString& text, bool autoHide, i32 periodMs)
-{
-    _popup->show(toQt(text), autoHide, periodMs);
 }
 
 void CQelKestromDlg::hidePopup()

@@ -2,7 +2,6 @@
 // The main window: the page tree, the pages and the pop-up over the main controller.
 
 #include "App/core/KestromController.h"
-#include "App/core/LogViewNotices.h"
 #include "App/core/OperationLog.h"
 #include "App/ui/KestromPageHost.h"
 #include "App/ui/QtUiPoster.h"
@@ -28,10 +27,7 @@ class CTabDlgSite;
 class CTabDlgViewLogs;
 
 // Not thread-safe: user-interface thread only; the controller's threads reach it posted.
-class CQelKestromDlg : public QDialog,
-                       public Kestrom::ControllerView,
-                       public Kestrom::KestromPageHost,
-                       public Kestrom::LogViewNotices {
+class CQelKestromDlg : public QDialog, public Kestrom::ControllerView, public Kestrom::KestromPageHost {
     Q_OBJECT
 public:
     struct Ports {
@@ -86,14 +82,16 @@ public:
     ZelString shownSetupFilePath() override;
     std::vector<Kestrom::SiteInfo> scheduledSites() override;
     std::set<i32> selectedIds() override;
-    void showSiteStatus(
-        const Kestrom::SiteState& visit, std::shared_ptr<ZelRemoteStatus> status, i32 channels) override;
+    Kestrom::Archiver* viewArchiver() override;
+    void readViewFilter(Kestrom::LogQueryFilter& filter) override;
+    void setExpectedRows(i32 rows) override;
+    i32 expectedRows() override;
+    Kestrom::ArchiverListener* viewRowListener() override;
+    void showSiteStatus(const Kestrom::SiteState& visit, std::shared_ptr<const ZelRemoteStatus> status,
+        i32 channels) override;
     void showPopup(const ZelString& text, i32 autoHideMs) override;
     void hidePopup() override;
     void closeWindow() override;
-
-    // LogViewNotices
-    void showPopup(const ZelString& text, bool autoHide, i32 periodMs) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -103,8 +101,6 @@ protected:
 private:
     void buildPageTree();
     void OnTreeSelChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
-    i32 OnViewLogs();
-    void OnViewLogsDone();
     std::vector<Kestrom::SetupPageIface*> pages() const;
 
     Kestrom::UiDialogs& _dialogs;

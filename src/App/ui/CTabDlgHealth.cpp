@@ -31,7 +31,7 @@ CTabDlgHealth::CTabDlgHealth(KestromPageHost& host, QWidget* parent)
 }
 
 void CTabDlgHealth::showSiteStatus(
-    const SiteState& site, std::shared_ptr<ZelRemoteStatus> status, i32 channels)
+    const SiteState& site, std::shared_ptr<const ZelRemoteStatus> status, i32 channels)
 {
     _model.showSiteStatus(
         site, std::dynamic_pointer_cast<const ZelRemoteStatus_VideoServer>(status), channels);

@@ -17,7 +17,7 @@ public:
 
     // A status that is no video-server status shows as not configured.
     void showSiteStatus(
-        const Kestrom::SiteState& site, std::shared_ptr<ZelRemoteStatus> status, i32 channels);
+        const Kestrom::SiteState& site, std::shared_ptr<const ZelRemoteStatus> status, i32 channels);
     const Kestrom::HealthPageModel& model() const { return _model; }
     // Timer 1226: the pause after a status.
     QTimer& tickTimer() { return _tickTimer; }

@@ -150,11 +150,12 @@ void CTabDlgViewLogs::readFilter(LogQueryFilter& filter) const
 
 void CTabDlgViewLogs::OnView()
 {
+    enable(false);
+    // The rows arrive during the call.
     _table->beginChange();
     _model.beginView();
-    _table->endChange();
-    enable(false);
     _host.sendMessage(AppMessage::ViewLogs, 0);
+    _table->endChange();
 }
 
 void CTabDlgViewLogs::OnChooseDatabase()

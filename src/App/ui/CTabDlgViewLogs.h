@@ -33,9 +33,6 @@ public:
     // The chosen database; null while the main one is used.
     Kestrom::SqliteArchiver* chosenArchiver() const { return _chosenArchiver.get(); }
     Kestrom::LogViewModel& model() { return _model; }
-    // Around the main dialog's query.
-    void beginRows() { _table->beginChange(); }
-    void endRows() { _table->endChange(); }
 
     void OnView();
     void OnChooseDatabase();

@@ -277,6 +277,36 @@ TEST_F(MainWindowTest, ViewOfAnEmptyDatabaseReenablesThePages)
             QStringLiteral("There's no item in the list"), QStringLiteral("There's no item in the list")}));
 }
 
+TEST_F(MainWindowTest, ViewOfSixtyThousandRowsLoadsFiftyThousand)
+{
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(folder.file("logs.db").c_str(), &db);
+        sqlite3_exec(db,
+            "CREATE TABLE logs (num INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER NOT NULL, time INTEGER, "
+            "data CHARACTER(32), sitename CHARACTER(64), address CHARACTER(64));"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+            "INSERT INTO logs (id, time, data, sitename, address) SELECT 10001, 1297148709 + i, 'd', 'S', "
+            "'A' FROM n;",
+            nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    select("View Logs");
+    CTabDlgViewLogs* page = dialog->viewLogsPage();
+    page->rangeBox()->setChecked(false);
+    QTest::mouseClick(page->viewButton(), Qt::LeftButton);
+    EXPECT_EQ(page->list()->model()->rowCount(), 50000);
+    EXPECT_EQ(dialog->popup().text(), QStringLiteral("50000 logs are being loaded out of 60000"));
+    EXPECT_TRUE(page->viewButton()->isEnabled());
+    EXPECT_TRUE(dialog->generalPage()->retrieveButton()->isEnabled());
+    // The last row closed the view: its notice went with it.
+    EXPECT_FALSE(dialog->popup().shown());
+
+    // A header click sorts descending first.
+    page->OnHeaderClick(0);
+    EXPECT_EQ(page->list()->model()->index(0, 0).data().toString(), QStringLiteral("50000"));
+}
+
 TEST_F(MainWindowTest, ViewChooseAndRevert)
 {
     // A database from elsewhere, with two rows.
