@@ -22,13 +22,28 @@ namespace {
 
 constexpr int kRows = 50000;
 
-const std::string& database()
-{
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrom-bench-XXXXXX").string();
+// The benchmark's folder, removed at exit.
+struct BenchFolder {
+    BenchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrom-viewbench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("mkdtemp");
-        const std::string file = pattern + "/logs.db";
+        path = pattern;
+    }
+    ~BenchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+const std::string& database()
+{
+    static const BenchFolder folder;
+    static const std::string path = [] {
+        const std::string file = folder.path + "/logs.db";
         sqlite3* db = nullptr;
         sqlite3_open(file.c_str(), &db);
         sqlite3_exec(db,
