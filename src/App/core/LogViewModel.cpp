@@ -137,26 +137,30 @@ void LogViewModel::sortByColumn(i32 column)
     if (column < 0 || column >= kColumns)
         return;
     // Sorting positions and moving each row once is much cheaper than moving rows of seven texts.
-    // Text columns compare a packed prefix of four code units first (same order as the texts'),
-    // so most comparisons never touch the rows.
+    // Text columns first compare a key of their first 24 code units, one byte each (a unit above
+    // 0xFF counts as 0xFF), which orders as the texts do; only equal keys compare the texts.
     struct Key {
-        u64 prefix;
+        std::array<u64, 3> bytes;
         u32 index;
     };
     std::vector<Key> keys(_rows.size());
     for (u32 i = 0; i < keys.size(); ++i) {
-        u64 prefix = 0;
-        if (column != 0) {
-            const std::u16string& text = _rows[i].cells[static_cast<std::size_t>(column)].text();
-            for (std::size_t k = 0; k < 4; ++k)
-                prefix = (prefix << 16) | (k < text.size() ? text[k] : 0u);
+        Key& key = keys[i];
+        key.bytes = {};
+        key.index = i;
+        if (column == 0)
+            continue;
+        const std::u16string& text = _rows[i].cells[static_cast<std::size_t>(column)].text();
+        const std::size_t n = std::min<std::size_t>(text.size(), 24);
+        for (std::size_t k = 0; k < n; ++k) {
+            const u64 unit = text[k] > 0xFF ? 0xFF : text[k];
+            key.bytes[k / 8] |= unit << (8 * (7 - k % 8));
         }
-        keys[i] = {prefix, i};
     }
     const bool ascending = _sortAscending;
     std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-        if (a.prefix != b.prefix)
-            return ascending ? a.prefix < b.prefix : a.prefix > b.prefix;
+        if (a.bytes != b.bytes)
+            return ascending ? a.bytes < b.bytes : a.bytes > b.bytes;
         return compareRows(_rows[a.index], _rows[b.index], column) < 0;
     });
     std::vector<u32> order(keys.size());
