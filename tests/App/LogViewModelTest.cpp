@@ -231,3 +231,29 @@ TEST_F(ViewFixture, ExportChecksAndSelectedRows)
         "System,S2,A2,System Boot Up,c,02-08-2011 07:05:09\n"
         "Event,S4,A4,Motion Detection,e,02-08-2011 07:05:09\n");
 }
+
+TEST(LogViewModelSort, TextColumnsSortByCodeUnitBeyondAscii)
+{
+    LogViewModel model;
+    // UTF-8 of U+0100, U+00FF, U+00E9, then plain ASCII; two share their first 24 units.
+    const char* names[] = {"\xC4\x80"
+                           "a",
+        "\xC3\xBF"
+        "a",
+        "za",
+        "\xC3\xA9"
+        "a",
+        "aaaaaaaaaaaaaaaaaaaaaaaaZ", "aaaaaaaaaaaaaaaaaaaaaaaaY"};
+    for (const char* name : names) {
+        const char* row[] = {"1", "1", "0", "", name, ""};
+        model.onRow(6, row, nullptr);
+    }
+    model.sortByColumn(1); // descending
+    model.sortByColumn(1); // ascending
+    std::vector<std::u16string> sorted;
+    for (const LogViewRow& r : model.rows())
+        sorted.push_back(r.cells[1].text());
+    EXPECT_EQ(sorted,
+        (std::vector<std::u16string> {u"aaaaaaaaaaaaaaaaaaaaaaaaY", u"aaaaaaaaaaaaaaaaaaaaaaaaZ", u"za",
+            u"\u00E9a", u"\u00FFa", u"\u0100a"}));
+}
