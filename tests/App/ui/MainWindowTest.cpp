@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -155,6 +156,14 @@ TEST_F(MainWindowTest, EnterEscapeAndF1LeaveTheWindowOpen)
             EXPECT_TRUE(dialog->isVisible()) << key;
         }
     }
+}
+
+TEST_F(MainWindowTest, AboutEntryOfTheWindowMenuOpensTheAboutBox)
+{
+    ASSERT_EQ(dialog->actions().size(), 1);
+    EXPECT_EQ(dialog->actions().front()->text(), QStringLiteral("&About Kestrom..."));
+    dialog->actions().front()->trigger();
+    EXPECT_EQ(dialogs.abouts, 1);
 }
 
 TEST_F(MainWindowTest, SelectingSetupShowsTheGeneralSettings)
