@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev libxerces-c-dev libssl-dev openssl
   libboost-dev libboost-date-time-dev
-  qt6-base-dev
+  qt6-base-dev xvfb xauth
   gdb
 )
 

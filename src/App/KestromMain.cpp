@@ -1,0 +1,7 @@
+#include "App/ui/CQelKestromApp.h"
+
+int main(int argc, char** argv)
+{
+    Tavo::CQelKestromApp app;
+    return app.run(argc, argv);
+}

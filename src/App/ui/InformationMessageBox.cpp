@@ -1,0 +1,73 @@
+#include "InformationMessageBox.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+InformationMessageBox::InformationMessageBox(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    , _owner(owner)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFixedSize(370, 78);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(10);
+    font.setWeight(QFont::Normal);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    setFont(font);
+    _hideTimer.setSingleShot(true);
+    connect(&_hideTimer, &QTimer::timeout, this, [this] { hide(); });
+}
+
+void InformationMessageBox::show(const QString& text, bool autoHide, int periodMs)
+{
+    if (_owner == nullptr)
+        return;
+    // A notice for a minimised window is dropped, not kept for later.
+    QWidget* parent = _owner->parentWidget();
+    if (parent != nullptr
+        && (parent->isMinimized() || (parent->parentWidget() && parent->parentWidget()->isMinimized())))
+        return;
+    _text = text;
+    _shown = true;
+    const QRect owner = _owner->frameGeometry();
+    move(owner.center() - rect().center());
+    QWidget::show();
+    // The caller may block the event loop next (a query on this thread): paint now.
+    repaint();
+    if (autoHide)
+        _hideTimer.start(periodMs);
+    else
+        _hideTimer.stop();
+}
+
+void InformationMessageBox::hide()
+{
+    _hideTimer.stop();
+    if (!_shown)
+        return;
+    _shown = false;
+    QWidget::hide();
+}
+
+void InformationMessageBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect area = rect();
+    painter.fillRect(area, palette().color(QPalette::Base));
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawRect(area.adjusted(0, 0, -1, -1));
+    painter.setPen(Qt::black);
+    const QFontMetrics metrics(font());
+    const QString shown = metrics.elidedText(_text, Qt::ElideRight, area.width());
+    // Centred when it fits, from the left edge when it does not.
+    const int flags = Qt::AlignVCenter | Qt::TextSingleLine
+        | (metrics.horizontalAdvance(_text) <= area.width() ? Qt::AlignHCenter : Qt::AlignLeft);
+    painter.drawText(area, flags, shown);
+}
+
+void InformationMessageBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape)
+        return;
+    QWidget::keyPressEvent(event);
+}
