@@ -3,7 +3,7 @@
 #include "App/core/AppClock.h"
 #include "App/core/KestromApplication.h"
 #include "App/core/TarnisNameService.h"
-#include "App/core/UnavailableAdminClient.h"
+#include "App/core/MarlixAdminClientPort.h"
 #include "App/ui/CQelKestromDlg.h"
 #include "App/ui/UiDialogs.h"
 
@@ -28,8 +28,7 @@ int CQelKestromApp::run(int argc, char** argv)
     initInstance();
     {
         QApplication application(argc, argv);
-        // No network client is built in yet: sessions fail to open and say so.
-        UnavailableAdminClient adminClient;
+        MarlixAdminClientPort adminClient;
         TarnisNameService nameService;
         AppClock clock;
         QtUiDialogs dialogs;
