@@ -55,11 +55,11 @@ bool checkHelloLength(i32 peerType, u32 remaining)
     return false;
 }
 
-// The product info of an older peer that sent none, built from its version. Nothing can be
-// built yet: such a peer has none.
-std::shared_ptr<const ZelProductInfo> productInfoFromVersion(const VersionInfo&)
+// The product info of an older peer that sent none, built from its version; none for a
+// version the model tables do not know.
+std::shared_ptr<const ZelProductInfo> productInfoFromVersion(const VersionInfo& version)
 {
-    return nullptr;
+    return version.createProductInfo();
 }
 
 // Overwrites a text that held a secret before it goes.

@@ -4,6 +4,7 @@
 #include "support/OstrelUnitFacades.h"
 
 #include "DeviceModel/Catalog/ProductInfoFactory.h"
+#include "DeviceModel/Catalog/RecorderFamiliesB.h"
 #include "DeviceModel/ZelProductInfo_RemoteAccessable.h"
 #include "Quarn/Ostrel/NullPacketAnalyzerException.h"
 
@@ -142,6 +143,35 @@ TEST(ClientSession, LegacyReplyFromVersionFourOnIsModelThree)
     ASSERT_EQ(facade.context->sent.size(), 2u);
     EXPECT_EQ(facade.context->sent[1].bytes[0], 0x00);
     EXPECT_EQ(facade.context->sent[1].bytes.size(), 5u + 26u);
+}
+
+// An older peer's hello reply carries no product info: the session builds one from the
+// announced version, and none for a version the model tables do not know.
+TEST(ClientSession, OlderPeerGetsTheProductInfoOfItsVersion)
+{
+    struct Case {
+        const char* what;
+        i32 model;
+        const char* version;
+        bool known;
+    };
+    const Case cases[] = {
+        {"type 1 model 5 from version 4 on is model 3", 5, "0512", true},
+        {"type 1 model 2 is not in the tables", 2, "0100", false},
+    };
+    for (const Case& c : cases) {
+        UnitClientFacade facade;
+        facade.startToHelloReply(connectInfo());
+        facade.context->feed(cat({hex("0A 1A 00 00 00"), Bytes(8, 0), le32(0x198C8C14), le32(1),
+            le32(static_cast<u32>(c.model)), text(c.version), Bytes(2, 0)}));
+        const std::shared_ptr<const ZelProductInfo> product = facade.session()->peerProductInfo();
+        if (!c.known) {
+            EXPECT_EQ(product, nullptr) << c.what;
+            continue;
+        }
+        ASSERT_NE(product, nullptr) << c.what;
+        EXPECT_EQ(typeid(*product), typeid(ZelProductInfo_DVR_Model200002)) << c.what;
+    }
 }
 
 TEST(ClientSession, ConnectionLostWhileWaitingForTheHelloReply)
