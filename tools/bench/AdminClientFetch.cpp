@@ -1,8 +1,11 @@
 // The admin client fetching 100,000 system-log records in pages of 1,000 from the simulated
 // recorder on loopback, the way the application does (read every record of a page, ask for the
 // next page from inside the listener call, stop when the last time stamp repeats), against a bare
-// socket loop that sends the same requests to the same recorder and reads the same reply bytes.
-// AdminClientFetch reports throughput_vs_plain: its bytes per second over PlainFetch's.
+// socket loop that sends the same requests to the same recorder and reads the same reply bytes,
+// one request/reply round per page as the client. PlainFetch only frames the replies;
+// PlainFetchDecoded also copies every record out of its page, as the client's reader does.
+// AdminClientFetch reports throughput_vs_plain and throughput_vs_decoded: its bytes per second
+// over each baseline's.
 #include "DeviceClient/Marlix_AdminClient.h"
 #include "SimRecorder/SimRecorder.h"
 
@@ -11,6 +14,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -150,8 +154,8 @@ public:
     }
     ~BareLink() { ::close(_fd); }
 
-    // One whole fetch; the bytes read.
-    u64 fetch()
+    // One whole fetch; the bytes read. decode: every record is copied out of its page.
+    u64 fetch(bool decode)
     {
         u64 bytes = 0;
         u32 lastTime = 0;
@@ -163,6 +167,8 @@ public:
             ++pages;
             const u32 count = u32At(8 + 4);
             const u32 last = count == 0 ? 0 : u32At(8 + 8 + (count - 1) * 40);
+            if (decode)
+                decodePage(count);
             if (pages > 1 && last == lastTime)
                 return bytes;
             lastTime = last;
@@ -171,6 +177,17 @@ public:
     }
 
 private:
+    void decodePage(u32 count)
+    {
+        SystemLogRecord record;
+        for (u32 i = 0; i < count && 8 + 8 + (i + 1) * std::size_t(40) <= _buffer.size(); ++i) {
+            const std::size_t at = 8 + 8 + i * std::size_t(40);
+            record.time = u32At(at);
+            record.logType = u32At(at + 4);
+            std::memcpy(record.text, _buffer.data() + at + 8, sizeof record.text);
+            benchmark::DoNotOptimize(record);
+        }
+    }
     // 115: from 0, to 0, valueA, flag 0, valueB, three zero bytes.
     static Bytes request(u8 valueA, u8 valueB)
     {
@@ -217,24 +234,35 @@ private:
     Bytes _buffer;
 };
 
-double& plainSecondsPerByte()
+// Seconds per byte of each baseline: [0] framed only, [1] decoded.
+double& plainSecondsPerByte(bool decode)
 {
-    static double value = 0;
-    return value;
+    static double value[2] = {0, 0};
+    return value[decode ? 1 : 0];
 }
 
-void PlainFetch(benchmark::State& state)
+void runPlain(benchmark::State& state, bool decode)
 {
     BareLink link;
     double seconds = 0;
     u64 bytes = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        bytes += link.fetch();
+        bytes += link.fetch(decode);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
-    plainSecondsPerByte() = seconds / double(bytes);
+    plainSecondsPerByte(decode) = seconds / double(bytes);
+}
+
+void PlainFetch(benchmark::State& state)
+{
+    runPlain(state, false);
+}
+
+void PlainFetchDecoded(benchmark::State& state)
+{
+    runPlain(state, true);
 }
 
 void AdminClientFetch(benchmark::State& state)
@@ -264,12 +292,16 @@ void AdminClientFetch(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
     state.counters["records"] = listener.records();
-    if (plainSecondsPerByte() > 0)
-        state.counters["throughput_vs_plain"] = plainSecondsPerByte() / (seconds / double(bytes));
+    for (const bool decode : {false, true}) {
+        if (plainSecondsPerByte(decode) > 0)
+            state.counters[decode ? "throughput_vs_decoded" : "throughput_vs_plain"]
+                = plainSecondsPerByte(decode) / (seconds / double(bytes));
+    }
     client.close();
 }
 
 BENCHMARK(PlainFetch)->UseRealTime()->MinTime(2.0);
+BENCHMARK(PlainFetchDecoded)->UseRealTime()->MinTime(2.0);
 BENCHMARK(AdminClientFetch)->UseRealTime()->MinTime(2.0);
 
 } // namespace

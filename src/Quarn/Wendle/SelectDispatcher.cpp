@@ -154,14 +154,15 @@ void SelectDispatcher::stopImpl()
 
 bool SelectDispatcher::isDispatcherThread() const
 {
+    // Asked on every request: the caller's id is taken once per thread, not by a system call each time.
+    static thread_local const u32 self = static_cast<u32>(gettid());
     const u32 id = _worker.threadId();
-    return id != 0 && id == static_cast<u32>(gettid());
+    return id != 0 && id == self;
 }
 
 void SelectDispatcher::wake()
 {
-    // The worker sees its own requests when it prepares the next wait; only that wait must not
-    // block.
+    // The worker sees its own requests when it prepares the next wait; see _roundAgain.
     if (isDispatcherThread())
         _roundAgain = true;
     else
@@ -289,11 +290,13 @@ void SelectDispatcher::threadFunc()
 
 void SelectDispatcher::runRound()
 {
+    // The worker's requests from the last round are in the sets made now; only one made while
+    // they are made (a completion reported from there) may find its slot built already.
+    _roundAgain = false;
     prepareFdSets();
     int timeout = _waitTimeoutMs.load();
     if (_roundAgain || _anyTlsPending)
         timeout = 0;
-    _roundAgain = false;
     const int rc = pollRetrying(_pollFds.data(), _pollFds.size(), timeout);
     if (_worker.isStopRequested())
         return;
@@ -579,6 +582,7 @@ void SelectDispatcher::processContext(i32 index)
         return;
     }
     bool transferred = false;
+    bool sendAfterRead = false;
     if (readable) {
         if (context->acceptor() != nullptr) {
             if (bits & SessionContextImpl::AcceptWanted)
@@ -592,8 +596,13 @@ void SelectDispatcher::processContext(i32 index)
             closeAndReset(context);
             return;
         }
+        // A reply queued while the read was handled goes out in this round: a connected socket
+        // nearly always has room, and a full one just waits for the next readiness wait.
+        sendAfterRead = !slot.write
+            && context->hasRequest(
+                SessionContextImpl::SendInProgress | SessionContextImpl::SecureSendInProgress);
     }
-    if (writable) {
+    if (writable || sendAfterRead) {
         writeStep(context, transferred);
         if (context->isReleased())
             return;

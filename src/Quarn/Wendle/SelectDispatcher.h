@@ -108,7 +108,7 @@ private:
     std::vector<pollfd> _pollFds;
     std::vector<Slot> _slots;
     bool _anyTlsPending = false;
-    // A request made on the worker itself: the next wait must not block.
+    // A request made on the worker while the sets were being made: this wait must not block.
     bool _roundAgain = false;
 };
 
