@@ -3,6 +3,7 @@
 // rest). The packet's buffer holds exactly header and payload, so a read past the payload is an
 // overflow the sanitizer sees. Any input must end in receive calls or a ZelException, never a
 // crash, a hang or a large allocation (a single allocation above kAllocationLimit aborts).
+#include "AllocationLimit.h"
 #include "DeviceClient/ClientPacketAnalyzer.h"
 #include "DeviceConfig/ConfigurationModifyResult.h"
 #include "DeviceConfig/ConfigurationSet.h"
@@ -22,66 +23,11 @@ namespace {
 // Nothing the analyzer allocates may exceed the bytes that arrived by much.
 constexpr std::size_t kAllocationLimit = 64u << 20;
 
-void* allocate(std::size_t size)
-{
-    if (size > kAllocationLimit) {
-        std::fprintf(stderr, "allocation of %zu bytes\n", size);
-        std::abort();
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
 } // namespace
 
-void* operator new(std::size_t size)
+std::size_t fuzzAllocationLimit()
 {
-    return allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
+    return kAllocationLimit;
 }
 
 using namespace Tavo;

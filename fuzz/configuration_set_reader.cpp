@@ -3,6 +3,7 @@
 // trees. Any input must end in a set or a ZelException, never a crash, a hang or a large
 // allocation (a single allocation above kAllocationLimit aborts); whatever was read must copy and
 // write back.
+#include "AllocationLimit.h"
 #include "DeviceConfig/ConfigurationSet.h"
 #include "ZelFoundation/ZelArchive.h"
 #include "ZelFoundation/ZelException.h"
@@ -25,66 +26,11 @@ constexpr std::size_t kMaxInput = 1u << 20;
 // are not written back here.
 constexpr std::uint64_t kMaxWrittenCells = 1u << 22;
 
-void* allocate(std::size_t size)
-{
-    if (size > kAllocationLimit) {
-        std::fprintf(stderr, "allocation of %zu bytes\n", size);
-        std::abort();
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
 } // namespace
 
-void* operator new(std::size_t size)
+std::size_t fuzzAllocationLimit()
 {
-    return allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
+    return kAllocationLimit;
 }
 
 using namespace Tavo;

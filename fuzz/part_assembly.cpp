@@ -5,6 +5,7 @@
 // Assemblies have a small cap here; past it a reply must be refused, never stored. Any input must
 // end without a crash, a hang or a large allocation (a single allocation above kAllocationLimit
 // aborts), and a record may be read only inside the last reply.
+#include "AllocationLimit.h"
 #include "DeviceClient/MalformedPacketException.h"
 #include "DeviceClient/Marlix_AdminClientRepository.h"
 #include "ZelFoundation/ZelException.h"
@@ -22,66 +23,11 @@ namespace {
 constexpr std::size_t kAllocationLimit = 64u << 20;
 constexpr std::uint64_t kCap = 64u << 10;
 
-void* allocate(std::size_t size)
-{
-    if (size > kAllocationLimit) {
-        std::fprintf(stderr, "allocation of %zu bytes\n", size);
-        std::abort();
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
 } // namespace
 
-void* operator new(std::size_t size)
+std::size_t fuzzAllocationLimit()
 {
-    return allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
+    return kAllocationLimit;
 }
 
 using namespace Tavo;
