@@ -27,6 +27,8 @@ struct ConnectResult {
     i32 error = 0;
 };
 
+// Thread-safe: any thread may call close(); the socket calls run outside every lock as counted
+// descriptor uses, which close() ends (shutdown) and waits for before the descriptor goes.
 class SocketChannel : public NetworkChannel {
 public:
     SocketChannel();

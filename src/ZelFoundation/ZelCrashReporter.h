@@ -17,6 +17,7 @@ struct ZelFaultContext {
     const ucontext_t* context = nullptr;
 };
 
+// Thread-safe: reports may be written from any thread, and writeCrashReport from a signal handler.
 // Writes one report named by name (characters that cannot stand in a file name become '_').
 // context is a const ZelFaultContext* (a fault signal: the core dump follows the text), or
 // null for a text report without exception context (a mutex watchdog). Safe to call from a

@@ -4,6 +4,7 @@
 
 namespace Tavo {
 
+// Not thread-safe: one guard belongs to the thread that made it; the mutex does the sharing.
 class ZEL_SCOPED_CAPABILITY ZelMutexGuard {
 public:
     explicit ZelMutexGuard(ZelMutex* mutex) ZEL_ACQUIRE(mutex)

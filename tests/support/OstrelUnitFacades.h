@@ -13,6 +13,7 @@
 
 namespace KestromTest {
 
+// Not thread-safe: driven by the test's own thread through a fake context; no dispatcher runs.
 class UnitClientFacade : public ClientFacade {
 public:
     UnitClientFacade()

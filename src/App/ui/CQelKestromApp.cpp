@@ -2,8 +2,8 @@
 
 #include "App/core/AppClock.h"
 #include "App/core/KestromApplication.h"
-#include "App/core/TarnisNameService.h"
 #include "App/core/MarlixAdminClientPort.h"
+#include "App/core/TarnisNameService.h"
 #include "App/ui/CQelKestromDlg.h"
 #include "App/ui/UiDialogs.h"
 

@@ -7,6 +7,7 @@
 
 namespace Tavo {
 
+// Thread-safe: any thread; _workMutex guards the shared work packet from the build to the queue.
 template <class Analyzer, class Build>
 void CommonFacade::sendBuilt(i32 handle, const char16_t* operation, i32 selector, Build build)
 {
