@@ -18,7 +18,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 echo "== build: sanitizers (address, undefined)"
-cmake -S . -B build/asan -G Ninja -DKESTROM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S . -B build/asan -G Ninja -DKESTROM_SANITIZE=ON -DKESTROM_SHARED_LIBS=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/asan -j "$jobs"
 
 echo "== build: crash-report suite without sanitizers (the core dump needs a plain process)"
@@ -26,7 +26,7 @@ cmake -S . -B build/plain -G Ninja -DKESTROM_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug 
 cmake --build build/plain -j "$jobs" --target ZelCrashReportTest
 
 echo "== build: thread sanitizer"
-cmake -S . -B build/tsan -G Ninja -DKESTROM_TSAN=ON -DKESTROM_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S . -B build/tsan -G Ninja -DKESTROM_TSAN=ON -DKESTROM_SHARED_LIBS=ON -DKESTROM_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/tsan -j "$jobs"
 
 echo "== build: fuzz targets"
