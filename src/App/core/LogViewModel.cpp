@@ -63,13 +63,13 @@ ZelString timeText(std::time_t time)
 ZelString fieldText(const char* field)
 {
     constexpr std::size_t kFieldBytes = 32;
-    std::u16string text;
-    for (std::size_t i = 0; i < kFieldBytes && field[i] != 0; ++i) {
-        const auto byte = static_cast<unsigned char>(field[i]);
-        if (byte >= 0x80)
+    std::size_t n = 0;
+    for (; n < kFieldBytes && field[n] != 0; ++n)
+        if (static_cast<unsigned char>(field[n]) >= 0x80)
             return multiByteToCString(field, std::strlen(field));
-        text.push_back(byte);
-    }
+    std::u16string text(n, u'\0');
+    for (std::size_t i = 0; i < n; ++i)
+        text[i] = static_cast<unsigned char>(field[i]);
     return ZelString(std::move(text));
 }
 
