@@ -556,6 +556,19 @@ TEST(ConfigLayoutValues, MotionGridReadingRules)
     EXPECT_EQ(read("2:U8[]=" + tall, 2, 300), tallExpected);
 }
 
+// Without the entry list the entries keep their grid size and are not expanded.
+TEST(ConfigLayoutValues, MotionWithoutEntriesLeavesTheirGridAlone)
+{
+    EventConfig::Motion motion;
+    motion.items.assign(1, EventConfig::Motion::MotionItem(3, 2));
+    motion.items[0].grid = {12};
+    readObjectText(motion, "3:U16=8 4:U16=8");
+    EXPECT_EQ(motion.gridWidth, 8);
+    EXPECT_EQ(motion.items[0].gridWidth, 3);
+    EXPECT_EQ(motion.items[0].gridHeight, 2);
+    EXPECT_EQ(motion.items[0].grid, std::vector<u8> {12});
+}
+
 // Fewer packed bytes than the grid needs: refused, nothing read outside the bytes received.
 TEST(ConfigLayoutValues, ShortPackedMotionGridIsRefused)
 {
@@ -825,8 +838,13 @@ TEST(ConfigLayoutValues, CapabilityTreeFollowsTheModelCodes)
     // A stored root without children keeps the built tree; a count of 0 empties it.
     readObjectText(extendedRoot, "1:U8=0");
     EXPECT_EQ(extendedRoot.children.size(), 3u);
+    ZelSetupCapability shared(nullptr, 0);
+    shared = extendedRoot;
+    ASSERT_EQ(shared.children.size(), 3u);
+    EXPECT_EQ(shared.children[0], extendedRoot.children[0]);
     readObjectText(extendedRoot, "1:U8=0 2{1:U32=0}");
     EXPECT_TRUE(extendedRoot.children.empty());
+    EXPECT_EQ(shared.children.size(), 3u);
 }
 
 TEST(ConfigLayoutValues, ValidValueTreeReadsAndWritesEveryLevel)
@@ -850,7 +868,9 @@ TEST(ConfigLayoutValues, ValidValueTreeReadsAndWritesEveryLevel)
     // A copy shares the entries; a later read puts fresh ones in, the copy keeps its own.
     ZelSetupValidValue copy;
     copy = record;
-    readObjectText(record, "8" + objects({kValue}) + " 10" + objects({leaf}));
+    // The copy holds its own three values; raw bytes read again replace the old ones.
+    readObjectText(record, "3{3:BIN=ff} 8" + objects({kValue}) + " 10" + objects({leaf}));
+    EXPECT_EQ(objectText(record.value3), R"(1:U8=3 2:STR="v" 3:BIN=ff)");
     EXPECT_EQ(copy.values.size(), 1u);
     EXPECT_FALSE(copy.values[0]->isEmpty());
     EXPECT_EQ(copy.records10.size(), 2u);
@@ -895,10 +915,15 @@ std::string categoryList(const std::vector<std::pair<u8, std::vector<u8>>>& node
 TEST(ConfigLayoutValues, SetWritesSelectedConfigurationsInListOrder)
 {
     ConfigurationSet set;
-    readObjectText(set, "255" + in(categoryList({{12, {1}}, {3, {2}}, {1, {}}, {15, {}}, {11, {}}})));
+    readObjectText(set,
+        "255"
+            + in(categoryList(
+                {{12, {1}}, {3, {2}}, {1, {}}, {2, {1}}, {15, {}}, {200, {}}, {255, {}}, {11, {}}})));
     EXPECT_EQ(objectText(set),
-        "255" + in(categoryList({{12, {1}}, {3, {2}}, {1, {}}, {15, {}}, {11, {}}})) + " 2" + in(kVersion)
-            + " 253" + in(kValidValue)
+        "255"
+            + in(categoryList(
+                {{12, {1}}, {3, {2}}, {1, {}}, {2, {1}}, {15, {}}, {200, {}}, {255, {}}, {11, {}}}))
+            + " 2" + in(kVersion) + " 253" + in(kValidValue)
             + " 12{1{1:BOOL=false 2:U16=0 3:BOOL=false 4:U16=0 5:U16=0 6:BOOL=false 7:BOOL=false 8:U8=0 "
               "9:U8=0 "
               "10:U8=0 11:U8=0 12:U8=0}}"
