@@ -838,6 +838,13 @@ TEST(ConfigLayoutValues, CapabilityTreeFollowsTheModelCodes)
     // A stored root without children keeps the built tree; a count of 0 empties it.
     readObjectText(extendedRoot, "1:U8=0");
     EXPECT_EQ(extendedRoot.children.size(), 3u);
+    // A set takes its capability tree from its peer.
+    const ConfigurationSet set(std::make_shared<CodedProduct>(std::vector<u32> {180000}));
+    const std::string setText = objectText(set);
+    const std::string tail = " 200" + in(rootText({kNameServiceNode}));
+    ASSERT_GE(setText.size(), tail.size());
+    EXPECT_EQ(setText.substr(setText.size() - tail.size()), tail);
+
     ZelSetupCapability shared(nullptr, 0);
     shared = extendedRoot;
     ASSERT_EQ(shared.children.size(), 3u);
