@@ -1496,5 +1496,342 @@ TEST(CameraCatalogValues, Family210000CorrectionAndFamiliesWithout)
     EXPECT_TRUE(eventSet(bare).empty());
 }
 
+// ---------------------------------------------------------------------------------------------
+// The ONVIF product and its records.
+
+using Onvif = ZelProductInfo_ONVIF_NVT;
+using OnvifVersion = Onvif::OnvifDeviceCaps::OnvifSystemCaps::OnvifVersion;
+
+// A peer's ONVIF item: the identity, then whatever caps writes.
+Bytes onvifArchive(const std::u16string& name, const std::function<void(ZelArchive&)>& caps)
+{
+    return archiveWith(2, Items([&](ZelArchive& a) {
+        const u32 codes[] = {1030001};
+        a.writeUInt8(128, 1);
+        a.writeUInt32(1, 2);
+        a.writeUInt32(2, 5);
+        a.writeUInt32Array(3, codes, 1);
+        a.writeUInt32(4, 1000);
+        a.writeObject(5, ZelString(name));
+        a.writeObject(10, ZelString());
+        a.writeObject(11, ZelString());
+        a.writeObject(12, ZelString());
+        caps(a);
+    }));
+}
+
+std::unique_ptr<ZelProductInfo> readArchiveBytes(const Bytes& bytes)
+{
+    ArchiveReader reader(bytes);
+    return readProductInfo(reader.archive(), 2);
+}
+
+Items versionItem(i32 major, i32 minor)
+{
+    return Items([=](ZelArchive& v) {
+        v.writeInt32(1, major);
+        v.writeInt32(2, minor);
+    });
+}
+
+// Every record with values other than its defaults, item by item.
+void writeFullOnvifRecords(ZelArchive& a)
+{
+    a.writeObject(100, Items([](ZelArchive& r) {
+        r.writeObject(1, ZelString(u"http://a"));
+        r.writeBool(2, true);
+        r.writeBool(3, false);
+    }));
+    a.writeObject(101, Items([](ZelArchive& r) {
+        r.writeObject(1, ZelString(u"http://d"));
+        r.writeObject(2, Items([](ZelArchive& n) {
+            for (u8 tag = 1; tag <= 5; ++tag)
+                n.writeBool(tag, tag == 2 || tag == 5);
+        }));
+        r.writeObject(3, Items([](ZelArchive& sys) {
+            for (u8 tag = 1; tag <= 6; ++tag)
+                sys.writeBool(tag, tag == 1 || tag == 6);
+            std::vector<Items> versions {versionItem(2, 0), versionItem(1, 1), versionItem(2, 0)};
+            sys.writeObjects(7, versions.begin(), versions.end());
+        }));
+        r.writeObject(4, Items([](ZelArchive& io) {
+            io.writeInt32(1, 4);
+            io.writeInt32(2, -2);
+        }));
+        r.writeObject(5, Items([](ZelArchive& sec) {
+            for (u8 tag = 1; tag <= 7; ++tag)
+                sec.writeBool(tag, tag == 3 || tag == 7);
+        }));
+        r.writeUInt8(6, 6);
+        r.writeUInt8(7, 7);
+        r.writeUInt8(8, 8);
+    }));
+    a.writeObject(102, Items([](ZelArchive& r) {
+        r.writeObject(1, ZelString(u"http://e"));
+        r.writeBool(2, false);
+        r.writeBool(3, true);
+        r.writeBool(4, true);
+        std::vector<ZelString> topics {ZelString(u"x"), ZelString(u"y"), ZelString(u"x")};
+        r.writeObjects(5, topics.begin(), topics.end());
+        r.writeBool(6, true);
+    }));
+    a.writeObject(103, Items([](ZelArchive& r) { r.writeObject(1, ZelString(u"http://i")); }));
+    a.writeObject(104, Items([](ZelArchive& r) {
+        r.writeObject(1, ZelString(u"http://m"));
+        r.writeObject(2, Items([](ZelArchive& rt) {
+            rt.writeBool(1, false);
+            rt.writeBool(2, true);
+            rt.writeBool(3, true);
+        }));
+        r.writeUInt8(3, 2);
+    }));
+    a.writeObject(105, Items([](ZelArchive& r) { r.writeObject(1, ZelString(u"http://p")); }));
+}
+
+void expectFullOnvifRecords(const Onvif& p)
+{
+    EXPECT_EQ(p._analytics._address.toUtf8(), "http://a");
+    EXPECT_TRUE(p._analytics._ruleSupport);
+    EXPECT_FALSE(p._analytics._analyticsModuleSupport);
+    EXPECT_EQ(p._device._address.toUtf8(), "http://d");
+    EXPECT_EQ(p._device._network._flags, (std::array<bool, 5> {false, true, false, false, true}));
+    EXPECT_EQ(p._device._system._flags, (std::array<bool, 6> {true, false, false, false, false, true}));
+    const std::vector<OnvifVersion> versions(p._device._system._versions.begin(), p._device._system._versions.end());
+    ASSERT_EQ(versions.size(), 2u);
+    EXPECT_EQ(versions[0]._major, 1);
+    EXPECT_EQ(versions[0]._minor, 1);
+    EXPECT_EQ(versions[1]._major, 2);
+    EXPECT_EQ(versions[1]._minor, 0);
+    EXPECT_EQ(p._device._io._inputConnectors, 4);
+    EXPECT_EQ(p._device._io._relayOutputs, -2);
+    EXPECT_EQ(p._device._security._flags, (std::array<bool, 7> {false, false, true, false, false, false, true}));
+    EXPECT_EQ(p._device._tag6, 6);
+    EXPECT_EQ(p._device._tag7, 7);
+    EXPECT_EQ(p._device._tag8, 8);
+    EXPECT_EQ(p._event._address.toUtf8(), "http://e");
+    EXPECT_FALSE(p._event._subscriptionPolicySupport);
+    EXPECT_TRUE(p._event._pullPointSupport);
+    EXPECT_TRUE(p._event._pausableSubscriptionManagerSupport);
+    ASSERT_EQ(p._event._tag5.size(), 3u);
+    EXPECT_EQ(p._event._tag5[0].toUtf8(), "x");
+    EXPECT_EQ(p._event._tag5[1].toUtf8(), "y");
+    EXPECT_EQ(p._event._tag5[2].toUtf8(), "x");
+    EXPECT_TRUE(p._event._tag6);
+    EXPECT_EQ(p._imaging._address.toUtf8(), "http://i");
+    EXPECT_EQ(p._media._address.toUtf8(), "http://m");
+    EXPECT_EQ(p._media._streaming._flags, (std::array<bool, 3> {false, true, true}));
+    EXPECT_EQ(p._media._tag3, 2);
+    EXPECT_EQ(p._ptz._address.toUtf8(), "http://p");
+}
+
+TEST(CameraCatalogValues, OnvifDefaultsAndFactory)
+{
+    const Onvif fresh(ZelString(u"cam"));
+    EXPECT_EQ(fresh.type(), 2u);
+    EXPECT_EQ(fresh.vendor(), 5u);
+    EXPECT_EQ(fresh.oem(), 1000u);
+    EXPECT_EQ(fresh.modelCodes(), (std::vector<u32> {1030001}));
+    EXPECT_EQ(fresh.name().toUtf8(), "cam");
+    EXPECT_TRUE(fresh._cameraCaps._tag1);
+    EXPECT_EQ(fresh._media._tag3, 3);
+    EXPECT_TRUE(fresh._device._system._versions.empty());
+    EXPECT_TRUE(fresh._event._tag5.empty());
+    EXPECT_EQ(keysOf(fresh),
+        (std::set<int> {40, 41, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 80, 100, 101, 102,
+            103, 104, 105}));
+    EXPECT_TRUE(hasLines(&fresh,
+        {{100, "1=\"\" 2=false 3=false"}, {103, "1=\"\""}, {105, "1=\"\""},
+            {104, "1=\"\" 2=(1=false 2=false 3=false) 3=3"}}));
+
+    // The factory builds it from the name alone; the stored vendor and OEM code replace the
+    // constructor's, and absent records keep every default.
+    const auto read = readArchiveBytes(archiveWith(2, Items([](ZelArchive& a) {
+        const u32 codes[] = {1030001};
+        a.writeUInt32(1, 2);
+        a.writeUInt32(2, 9);
+        a.writeUInt32Array(3, codes, 1);
+        a.writeUInt32(4, 17);
+        a.writeObject(5, ZelString(u"front door"));
+    })));
+    auto* onvif = dynamic_cast<Onvif*>(read.get());
+    ASSERT_NE(onvif, nullptr);
+    EXPECT_EQ(onvif->vendor(), 9u);
+    EXPECT_EQ(onvif->oem(), 17u);
+    EXPECT_EQ(onvif->name().toUtf8(), "front door");
+    EXPECT_EQ(onvif->_media._tag3, 3);
+    EXPECT_TRUE(onvif->_analytics._address.toUtf8().empty());
+}
+
+TEST(CameraCatalogValues, OnvifArchiveItemsByHand)
+{
+    const auto read = readArchiveBytes(onvifArchive(u"cam", writeFullOnvifRecords));
+    auto* onvif = dynamic_cast<Onvif*>(read.get());
+    ASSERT_NE(onvif, nullptr);
+    expectFullOnvifRecords(*onvif);
+
+    // Written back: the records under keys 100 to 105 in their tags.
+    EXPECT_TRUE(hasLines(onvif,
+        {{100, "1=\"http://a\" 2=true 3=false"}, {103, "1=\"http://i\""}, {105, "1=\"http://p\""},
+            {104, "1=\"http://m\" 2=(1=false 2=true 3=true) 3=2"}}));
+
+    // Archive and stream round trips keep every field.
+    ArchiveReader again(archiveWith(2, *onvif));
+    const auto archived = readProductInfo(again.archive(), 2);
+    ASSERT_NE(dynamic_cast<Onvif*>(archived.get()), nullptr);
+    expectFullOnvifRecords(*dynamic_cast<Onvif*>(archived.get()));
+    Onvif streamed(ZelString(u"other"));
+    ByteStream stream(streamForm(*onvif));
+    streamed.readFrom(stream.stream());
+    expectFullOnvifRecords(streamed);
+    EXPECT_EQ(stream.position(), streamForm(*onvif).size());
+
+    // An event record without tag 5 keeps its list; a system record keeps nothing of its old set.
+    Onvif::OnvifEventCaps events;
+    events._tag5 = {ZelString(u"kept")};
+    readArchive(1, events, [](ZelArchive& r) { r.writeBool(3, true); });
+    ASSERT_EQ(events._tag5.size(), 1u);
+    EXPECT_EQ(events._tag5[0].toUtf8(), "kept");
+    EXPECT_TRUE(events._pullPointSupport);
+}
+
+TEST(CameraCatalogValues, OnvifSystemRecordVersionsAndMissingArray)
+{
+    using System = Onvif::OnvifDeviceCaps::OnvifSystemCaps;
+    System system;
+    readArchive(1, system, [](ZelArchive& r) {
+        r.writeBool(2, true);
+        std::vector<Items> versions {versionItem(2, 0), versionItem(1, 1), versionItem(2, 0)};
+        r.writeObjects(7, versions.begin(), versions.end());
+    });
+    // Six flag bytes, the count, then the versions in set order as two u32 each.
+    const Bytes expected {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,
+        0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    EXPECT_EQ(streamForm(system), expected);
+
+    // Signed order: (-1, 5) before (0, 0).
+    System ordered;
+    ordered._versions.insert(OnvifVersion(0, 0));
+    ordered._versions.insert(OnvifVersion(-1, 5));
+    EXPECT_EQ(ordered._versions.begin()->_major, -1);
+    EXPECT_EQ(ordered._versions.begin()->_minor, 5);
+
+    // A record without tag 7 reads as an empty set, its flags read, instead of failing the
+    // whole product read.
+    System missing;
+    missing._versions.insert(OnvifVersion(3, 3));
+    EXPECT_NO_THROW(readArchive(1, missing, [](ZelArchive& r) { r.writeBool(6, true); }));
+    EXPECT_TRUE(missing._versions.empty());
+    EXPECT_TRUE(missing._flags[5]);
+    const auto read = readArchiveBytes(onvifArchive(u"cam", [](ZelArchive& a) {
+        a.writeObject(101, Items([](ZelArchive& d) {
+            d.writeObject(3, Items([](ZelArchive& s) { s.writeBool(1, true); }));
+            d.writeUInt8(7, 4);
+        }));
+    }));
+    auto* onvif = dynamic_cast<Onvif*>(read.get());
+    ASSERT_NE(onvif, nullptr);
+    EXPECT_TRUE(onvif->_device._system._flags[0]);
+    EXPECT_EQ(onvif->_device._tag7, 4);
+}
+
+TEST(CameraCatalogValues, OnvifRecordStreamFormsByHand)
+{
+    Onvif::OnvifAnalyticsCaps analytics;
+    analytics._address = ZelString(u"ab");
+    analytics._analyticsModuleSupport = true;
+    EXPECT_EQ(streamForm(analytics), (Bytes {0x02, 0x00, 'a', 'b', 0x00, 0x01}));
+
+    Onvif::OnvifDeviceCaps device;
+    device._address = ZelString(u"d");
+    device._tag6 = 6;
+    device._tag8 = 8;
+    device._network._flags[0] = true;
+    device._system._flags[5] = true;
+    device._system._versions.insert(OnvifVersion(1, 2));
+    device._io._inputConnectors = 3;
+    device._io._relayOutputs = -1;
+    device._security._flags[6] = true;
+    const Bytes deviceBytes {
+        0x01, 0x00, 'd', // address
+        0x01, 0x00, 0x00, 0x00, 0x00, // network
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x01, // system flags
+        0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, // one version
+        0x03, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, // input/output
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, // security
+        0x06, 0x00, 0x08, // tags 6, 7, 8
+    };
+    EXPECT_EQ(streamForm(device), deviceBytes);
+
+    Onvif::OnvifEventCaps events;
+    events._address = ZelString(u"e");
+    events._pullPointSupport = true;
+    events._tag5 = {ZelString(u"t"), ZelString(u"uv")};
+    events._tag6 = true;
+    const Bytes eventBytes {0x01, 0x00, 'e', 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 't', 0x02, 0x00,
+        'u', 'v', 0x01};
+    EXPECT_EQ(streamForm(events), eventBytes);
+
+    Onvif::OnvifMediaCaps media;
+    media._streaming._flags[1] = true;
+    EXPECT_EQ(streamForm(media), (Bytes {0x00, 0x00, 0x00, 0x01, 0x00, 0x03}));
+
+    // An event list read with count 0 is empty whatever it held; a count negative as i32 counts
+    // as 0; a count the bytes cannot hold is an error, not an allocation.
+    for (const Bytes& bytes : {Bytes {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01},
+             Bytes {0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0xFF, 0xFF, 0xFF, 0x01}}) {
+        Onvif::OnvifEventCaps target;
+        target._tag5 = {ZelString(u"old")};
+        ByteStream in(bytes);
+        target.readFrom(in.stream());
+        EXPECT_TRUE(target._tag5.empty());
+        EXPECT_TRUE(target._tag6);
+    }
+    Onvif::OnvifEventCaps hostile;
+    ByteStream in(Bytes {0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0xFF, 0xFF, 0x7F, 0x01});
+    EXPECT_THROW(hostile.readFrom(in.stream()), ZelException);
+}
+
+TEST(CameraCatalogValues, OnvifCorrectionAndCopy)
+{
+    struct Row {
+        std::u16string name;
+        u32 stored;
+        u32 expected;
+    };
+    const Row rows[] = {
+        {u"xx PANASONIC wv yy", 0, 1},
+        {u"Panasonic WV-SC385", 0, 1},
+        {u"panasonic wv", 0, 1},
+        {u"Panasonic-WV", 0, 3},
+        {u"panasonicwv", 0, 3},
+        {u"front door", 0, 3},
+        {u"Panasonic WV", 2, 2},
+        {u"front door", 7, 7},
+    };
+    for (const Row& row : rows) {
+        const auto read = readArchiveBytes(onvifArchive(row.name, [&](ZelArchive& a) {
+            a.writeObject(104, Items([&](ZelArchive& m) { m.writeUInt8(3, static_cast<u8>(row.stored)); }));
+        }));
+        auto* onvif = dynamic_cast<Onvif*>(read.get());
+        ASSERT_NE(onvif, nullptr);
+        EXPECT_EQ(onvif->_media._tag3, row.expected) << ZelString(row.name).toUtf8();
+    }
+
+    // The copy is deep: changing it leaves the source as it was.
+    const auto read = readArchiveBytes(onvifArchive(u"cam", writeFullOnvifRecords));
+    const auto* source = dynamic_cast<const Onvif*>(read.get());
+    ASSERT_NE(source, nullptr);
+    std::unique_ptr<ZelProductInfo> copy(source->copy());
+    auto* copied = dynamic_cast<Onvif*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(typeid(*copied), typeid(Onvif));
+    expectFullOnvifRecords(*copied);
+    copied->_device._system._versions.insert(OnvifVersion(9, 9));
+    copied->_event._tag5.push_back(ZelString(u"z"));
+    copied->_media._streaming._flags[0] = true;
+    copied->_analytics._address = ZelString(u"changed");
+    expectFullOnvifRecords(*source);
+}
+
 } // namespace
 } // namespace Tavo
