@@ -1833,5 +1833,196 @@ TEST(CameraCatalogValues, OnvifCorrectionAndCopy)
     expectFullOnvifRecords(*source);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Products built from a short version identity.
+
+std::unique_ptr<ZelProductInfo> fromVersion(i32 type, i32 model, const char16_t* version = u"0100")
+{
+    return VersionInfo(type, model, ZelString(version), 0).createProductInfo();
+}
+
+TEST(CameraCatalogValues, VersionInfoModelTable)
+{
+    // name: the row's product-name number; audio: the audio flag passed (-1 where none is).
+    struct Row {
+        i32 type;
+        i32 model;
+        const std::type_info* cls;
+        int name;
+        int audio;
+    };
+    const Row rows[] = {
+        {1, 1, &typeid(ZelProductInfo_DVR_Model200001), 43, -1},
+        {1, 3, &typeid(ZelProductInfo_DVR_Model200002), 42, -1},
+        {9, 1, &typeid(ZelProductInfo_DVR_Model10101), 47, -1},
+        {9, 2, &typeid(ZelProductInfo_DVR_Model10102), 46, -1},
+        {9, 3, &typeid(ZelProductInfo_DVR_Model10103), 45, -1},
+        {9, 4, &typeid(ZelProductInfo_DVR_Model10104), 44, -1},
+        {10, 1, &typeid(ZelProductInfo_DVR_Model10201), 34, -1},
+        {10, 2, &typeid(ZelProductInfo_DVR_Model10201), 34, -1},
+        {10, 3, &typeid(ZelProductInfo_DVR_Model10202), 35, -1},
+        {10, 4, &typeid(ZelProductInfo_DVR_Model10202), 35, -1},
+        {10, 5, &typeid(ZelProductInfo_DVR_Model10211), 36, -1},
+        {10, 6, &typeid(ZelProductInfo_DVR_Model10211), 36, -1},
+        {10, 7, &typeid(ZelProductInfo_DVR_Model10212), 37, -1},
+        {10, 8, &typeid(ZelProductInfo_DVR_Model10212), 37, -1},
+        {12, 1, &typeid(ZelProductInfo_DVR_Model140001), 41, -1},
+        {12, 77, &typeid(ZelProductInfo_DVR_Model140001), 41, -1},
+        {12, -5, &typeid(ZelProductInfo_DVR_Model140001), 41, -1},
+        {13, 1, &typeid(ZelProductInfo_DVR_Model150003), 40, 1},
+        {13, 2, &typeid(ZelProductInfo_DVR_Model150002), 39, 1},
+        {13, 3, &typeid(ZelProductInfo_DVR_Model150001), 38, 1},
+        {13, 7, &typeid(ZelProductInfo_DVR_Model150003), 40, 0},
+        {13, 8, &typeid(ZelProductInfo_DVR_Model150002), 39, 0},
+        {13, 9, &typeid(ZelProductInfo_DVR_Model150001), 38, 0},
+        {15, 1, &typeid(ZelProductInfo_DVR_Model160002), 33, -1},
+        {15, 2, &typeid(ZelProductInfo_DVR_Model160001), 32, -1},
+        {16, 1, &typeid(ZelProductInfo_DVR_Model190002), 31, -1},
+        {16, 2, &typeid(ZelProductInfo_DVR_Model190001), 45, -1},
+        {18, 1, &typeid(ZelProductInfo_DVR_Model60001), 30, 1},
+        {18, 2, &typeid(ZelProductInfo_DVR_Model60002), 29, -1},
+        {18, 3, &typeid(ZelProductInfo_DVR_Model60003), 28, 1},
+        {18, 4, &typeid(ZelProductInfo_DVR_Model60004), 27, 1},
+        {18, 5, &typeid(ZelProductInfo_DVR_Model60005), 26, -1},
+        {18, 6, &typeid(ZelProductInfo_DVR_Model60006), 25, -1},
+        {18, 7, &typeid(ZelProductInfo_DVR_Model60007), 24, 1},
+        {18, 8, &typeid(ZelProductInfo_DVR_Model60008), 23, 1},
+        {18, 9, &typeid(ZelProductInfo_DVR_Model60009), 22, 1},
+        {18, 10, &typeid(ZelProductInfo_DVR_Model60002), 21, -1},
+        {18, 11, &typeid(ZelProductInfo_DVR_Model60001), 20, 0},
+        {18, 12, &typeid(ZelProductInfo_DVR_Model60010), 19, 1},
+        {18, 13, &typeid(ZelProductInfo_DVR_Model60011), 18, 1},
+        {18, 15, &typeid(ZelProductInfo_DVR_Model60013), 17, 1},
+        {18, 16, &typeid(ZelProductInfo_DVR_Model60012), 16, 1},
+        {18, 18, &typeid(ZelProductInfo_DVR_Model60016), 15, 1},
+        {19, 2, &typeid(ZelProductInfo_VideoServer_Model20003), 3, -1},
+        {19, 3, &typeid(ZelProductInfo_VideoServer_Model20004), 2, -1},
+        {21, 1, &typeid(ZelProductInfo_Keyboard_Model80001), 1, -1},
+        {26, 1, &typeid(ZelProductInfo_DVR_Model90001), 14, 0},
+        {26, 4, &typeid(ZelProductInfo_DVR_Model90001), 13, 1},
+        {27, 1, &typeid(ZelProductInfo_DVR_Model110001), 12, -1},
+        {28, 1, &typeid(ZelProductInfo_DVR_Model111001), 8, 1},
+        {28, 4, &typeid(ZelProductInfo_DVR_Model111001), 8, 1},
+        {28, 5, &typeid(ZelProductInfo_DVR_Model111002), 10, 1},
+        {28, 8, &typeid(ZelProductInfo_DVR_Model111002), 10, 1},
+        {28, 9, &typeid(ZelProductInfo_DVR_Model111001), 9, 0},
+        {28, 12, &typeid(ZelProductInfo_DVR_Model111001), 9, 0},
+        {28, 13, &typeid(ZelProductInfo_DVR_Model111002), 11, 0},
+        {28, 16, &typeid(ZelProductInfo_DVR_Model111002), 11, 0},
+        {29, 1, &typeid(ZelProductInfo_DVR_Model120001), 7, -1},
+        {29, 2, &typeid(ZelProductInfo_DVR_Model120002), 6, -1},
+        {31, 2, &typeid(ZelProductInfo_DVR_Model111201), 5, -1},
+        {31, 3, &typeid(ZelProductInfo_DVR_Model111202), 4, -1},
+    };
+    std::map<int, std::string> names;
+    std::map<std::string, int> numbers;
+    for (const Row& row : rows) {
+        const std::string what = std::to_string(row.type) + "/" + std::to_string(row.model);
+        const auto product = fromVersion(row.type, row.model);
+        ASSERT_NE(product, nullptr) << what;
+        EXPECT_EQ(typeid(*product), *row.cls) << what;
+        EXPECT_EQ(product->oem(), 0u) << what;
+        const std::string name = product->name().toUtf8();
+        EXPECT_FALSE(name.empty()) << what;
+        // Rows that share a name number share the text; distinct numbers have distinct texts.
+        const auto [byNumber, newNumber] = names.emplace(row.name, name);
+        EXPECT_EQ(byNumber->second, name) << what;
+        const auto [byName, newName] = numbers.emplace(name, row.name);
+        EXPECT_EQ(byName->second, row.name) << what << " shares its name with another number";
+        if (row.audio >= 0) {
+            auto* server = dynamic_cast<ZelProductInfo_VideoServer*>(product.get());
+            ASSERT_NE(server, nullptr) << what;
+            EXPECT_EQ(server->_deviceCaps._audioIns == 0, row.audio == 0) << what;
+            EXPECT_EQ(server->_audioCodecInfo._codecs.empty(), row.audio == 0) << what;
+        }
+    }
+
+    struct Unknown {
+        i32 type;
+        i32 model;
+    };
+    for (const Unknown& u : {Unknown {18, 14}, Unknown {18, 17}, Unknown {1, 2}, Unknown {9, 5}, Unknown {10, 9},
+             Unknown {13, 4}, Unknown {16, 3}, Unknown {19, 1}, Unknown {21, 2}, Unknown {26, 2}, Unknown {28, 17},
+             Unknown {31, 1}, Unknown {-1, 1}, Unknown {6, 22000}, Unknown {2, 1}})
+        EXPECT_EQ(fromVersion(u.type, u.model), nullptr) << u.type << "/" << u.model;
+}
+
+TEST(CameraCatalogValues, VersionInfoAdjustments)
+{
+    // Steps 1 and 3 hold for every video-server row whatever the firmware.
+    for (const auto& [type, model] : std::vector<std::pair<i32, i32>> {
+             {1, 3}, {9, 4}, {12, 1}, {13, 7}, {15, 1}, {16, 2}, {18, 1}, {19, 2}, {26, 4}, {28, 5}, {31, 2}}) {
+        const auto product = fromVersion(type, model, u"0305");
+        auto* server = dynamic_cast<ZelProductInfo_VideoServer*>(product.get());
+        ASSERT_NE(server, nullptr) << type << "/" << model;
+        const auto& a = server->_remoteAccessableCaps;
+        EXPECT_FALSE(a._tag1 || a._tag3 || a._tag4 || a._tag12 || a._tag13 || a._tag14) << type << "/" << model;
+        EXPECT_EQ(server->_characterSetCaps._tag1, 0) << type << "/" << model;
+        const auto& admin = server->_remoteAdminCaps;
+        EXPECT_FALSE(admin._tag4 || admin._tag5 || admin._tag6) << type << "/" << model;
+        EXPECT_EQ(admin._tag7, 0) << type << "/" << model;
+        EXPECT_EQ(admin._tag8, 0) << type << "/" << model;
+        EXPECT_FALSE(server->_remoteWatchCaps._tag6) << type << "/" << model;
+        EXPECT_FALSE(server->_remoteClipCopyCaps._tag6) << type << "/" << model;
+        EXPECT_FALSE(server->_textInSearchCaps._tag2 || server->_textInSearchCaps._tag3) << type << "/" << model;
+    }
+
+    // The firmware test by type, seen through admin tags 1 and 2 (both set by these models).
+    struct Firmware {
+        i32 type;
+        i32 model;
+        const char16_t* version;
+        bool isNew;
+    };
+    const Firmware firmware[] = {
+        {16, 1, u"0302", false},
+        {16, 1, u"0303", true},
+        {16, 2, u"0299", false},
+        {16, 2, u"0400", true},
+        {15, 1, u"0300", false},
+        {15, 1, u"0302", false},
+        {15, 1, u"0203", true},
+        {15, 2, u"0202", false},
+        {15, 2, u"0303", true},
+        {15, 2, u"0400", true},
+        {15, 2, u"0100", false},
+        {18, 1, u"0203", true},
+        {18, 1, u"0202", false},
+        {18, 1, u"0300", true},
+        {18, 1, u"02", false},
+        {18, 1, u"xx03", false},
+    };
+    for (const Firmware& f : firmware) {
+        const std::string what
+            = std::to_string(f.type) + "/" + std::to_string(f.model) + " " + ZelString(f.version).toUtf8();
+        const auto product = fromVersion(f.type, f.model, f.version);
+        auto* server = dynamic_cast<ZelProductInfo_VideoServer*>(product.get());
+        ASSERT_NE(server, nullptr) << what;
+        EXPECT_EQ(server->_remoteAdminCaps._tag1, f.isNew) << what;
+        EXPECT_EQ(server->_remoteAdminCaps._tag2, f.isNew ? 2 : 1) << what;
+        if (f.type == 16) {
+            EXPECT_TRUE(server->_eventCaps._eventCodes.count(200005)) << what;
+            EXPECT_TRUE(server->_remoteSearchCaps._searchCodes.count(200005)) << what;
+        }
+    }
+    // Code 200005 belongs to type 16 only.
+    const auto other = fromVersion(15, 1, u"0303");
+    EXPECT_FALSE(asServer(other)->_eventCaps._eventCodes.count(200005));
+
+    // Video codec entries: type 12 gains code 2 flagged; type 15 below major 2 gains code 3.
+    EXPECT_EQ(videoCodecs(asServer(fromVersion(12, 5, u"0400"))->_videoCodecInfo), "2f 3");
+    EXPECT_EQ(videoCodecs(asServer(fromVersion(15, 1, u"0100"))->_videoCodecInfo), "2f 3f");
+    EXPECT_EQ(videoCodecs(asServer(fromVersion(15, 1, u"0200"))->_videoCodecInfo), "2f");
+    EXPECT_EQ(videoCodecs(asServer(fromVersion(15, 1, u"01"))->_videoCodecInfo), "2f 3f");
+
+    // The keyboard gets step 1 only: its admin defaults stay.
+    const auto keyboard = fromVersion(21, 1, u"0100");
+    auto* kb = dynamic_cast<ZelProductInfo_Keyboard*>(keyboard.get());
+    ASSERT_NE(kb, nullptr);
+    EXPECT_TRUE(hasLines(kb,
+        {{40, accessable({2, 5})}, {41, "1=0"}, {60, "1=999"},
+            {61, "1=false 2=2 3=false 4=true 5=false 6=false 7=0 8=0 10=false 11=0 12=1 13=0 14=0 15=5"}}));
+}
+
 } // namespace
 } // namespace Tavo
