@@ -228,6 +228,137 @@ TEST(CameraCatalogValues, FactoryWiringOfTheGroundAndTheCameras)
         EXPECT_TRUE(checkWiring(c));
 }
 
+TEST(CameraCatalogValues, EveryMakersVideoServerCodeByTheNamingRule)
+{
+    // The maker's type-2 families: code, category, parent family (0: none) and model codes.
+    // Classes are ZelProductInfo_<category>_Family<code> and ..._Model<code>; a model's list is
+    // its family chain and its own code.
+    struct Family {
+        u32 code;
+        const char* category;
+        u32 parent;
+        std::vector<u32> models;
+    };
+    const auto range = [](u32 first, u32 last) {
+        std::vector<u32> codes;
+        for (u32 c = first; c <= last; ++c)
+            codes.push_back(c);
+        return codes;
+    };
+    const auto join = [](std::vector<u32> a, const std::vector<u32>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Family families[] = {
+        {10100, "DVR", 0, range(10101, 10104)},
+        {10200, "DVR", 0, {10201, 10202}},
+        {20000, "VideoServer", 0, range(20001, 20005)},
+        {50000, "IpCamera", 0, join(join(range(50001, 50006), range(50011, 50016)), range(50021, 50026))},
+        {60000, "DVR", 0,
+            join(join({60001, 60003, 60004}, range(60007, 60013)), {60016, 60002, 60005, 60006})},
+        {90000, "DVR", 0, range(90001, 90003)},
+        {91000, "DVR", 90000, {91001, 91002}},
+        {91100, "DVR", 91000, {91101}},
+        {92000, "DVR", 90000, {92001, 92002}},
+        {92100, "DVR", 92000, {92101}},
+        {93000, "DVR", 90000, range(93001, 93007)},
+        {100000, "DVR", 0, range(100001, 100003)},
+        {101000, "DVR", 100000, {101001, 101002}},
+        {102000, "HybridDVR", 0, range(102001, 102004)},
+        {102100, "HybridDVR", 102000, {102101, 102102}},
+        {110000, "DVR", 0, {110001, 110002}},
+        {111000, "DVR", 110000, {111001, 111002}},
+        {111100, "DVR", 111000, {111101}},
+        {111200, "DVR", 111000, {111201, 111202}},
+        {111300, "DVR", 111100, {111301, 111302}},
+        {120000, "DVR", 0, range(120001, 120004)},
+        {130000, "IpCamera", 0, range(130001, 130006)},
+        {140000, "DVR", 0, {140001}},
+        {150000, "DVR", 0, range(150001, 150003)},
+        {160000, "DVR", 0, {160001, 160002}},
+        {170000, "IpCamera", 0, range(170001, 170006)},
+        {180000, "IpCamera", 0, range(180001, 180017)},
+        {190000, "DVR", 0, {190001, 190002}},
+        {200000, "DVR", 0, {200001, 200002}},
+        {201000, "HybridDVR", 0, {201001}},
+        {202000, "DVR", 0, {202002, 202003}},
+        {203000, "DVR", 0, {203001}},
+        {204000, "DVR", 0, {204001}},
+        {210000, "IpCamera", 0, range(210001, 210005)},
+        {220000, "IpCamera", 0, range(220001, 220028)},
+        {230000, "IpCamera", 0, range(230001, 230003)},
+        {240000, "NVR", 0, range(240001, 240008)},
+        {250000, "DVR", 0, {250001, 250002}},
+        {260000, "HybridDVR", 0, range(260001, 260003)},
+        {270000, "NVR", 0, {270001, 270002}},
+        {280000, "HybridDVR", 0, {280001}},
+        {1040000, "VideoServer", 0, {1040001}},
+    };
+    std::map<u32, std::vector<u32>> chains;
+    const auto check
+        = [](const std::vector<u32>& codes, const std::string& cls, const std::vector<u32>& built) {
+              const auto product = videoServer(codes);
+              EXPECT_EQ(className(product.get()), cls) << codesText(codes);
+              if (product != nullptr) {
+                  EXPECT_EQ(product->modelCodes(), built) << codesText(codes);
+              }
+              const auto read = ProductItem(2, codes).oem(5).read();
+              EXPECT_EQ(className(read.get()), cls) << codesText(codes) << " read";
+              if (read != nullptr) {
+                  EXPECT_EQ(read->modelCodes(), codes) << codesText(codes) << " read";
+              }
+          };
+    int served = 0;
+    for (const Family& f : families) {
+        const std::vector<u32> chain
+            = f.parent == 0 ? std::vector<u32> {f.code} : join(chains.at(f.parent), {f.code});
+        chains[f.code] = chain;
+        const std::string prefix = std::string("Tavo::ZelProductInfo_") + f.category;
+        check(chain, prefix + "_Family" + std::to_string(f.code), chain);
+        ++served;
+        for (u32 model : f.models) {
+            const auto codes = join(chain, {model});
+            check(codes, prefix + "_Model" + std::to_string(model), codes);
+            check({model}, prefix + "_Model" + std::to_string(model), codes);
+            ++served;
+        }
+        // A model code the table does not hold falls back to the family.
+        check(join(chain, {f.code + 99}), prefix + "_Family" + std::to_string(f.code), chain);
+    }
+    // With the alias 111003, 223 codes of the maker's own.
+    EXPECT_EQ(served + 1, 223);
+
+    // The alias and the gaps of the table.
+    check({110000, 111000, 111003}, "Tavo::ZelProductInfo_DVR_Model111001", {110000, 111000, 111001});
+    check({10200, 10211}, "Tavo::ZelProductInfo_DVR_Family10200", {10200});
+    check({60000, 60014}, "Tavo::ZelProductInfo_DVR_Family60000", {60000});
+    check({202000, 202001}, "Tavo::ZelProductInfo_DVR_Family202000", {202000});
+    // A list whose front is foreign still finds its last known code.
+    check({7, 50001}, "Tavo::ZelProductInfo_IpCamera_Model50001", {50000, 50001});
+    check({1000008}, "Tavo::ZelProductInfo_AXIS_P3301", {1000000, 1000008});
+}
+
+TEST(CameraCatalogValues, HostileListsAndItems)
+{
+    // Many unknown codes: no object. A model-code item of another element width: the archive's
+    // error, not an object.
+    std::vector<u32> many(3000, 77);
+    EXPECT_EQ(ProductItem(2, many).read(), nullptr);
+    many.push_back(220009);
+    const auto found = ProductItem(2, many).read();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(className(found.get()), "Tavo::ZelProductInfo_IpCamera_Model220009");
+    EXPECT_EQ(found->modelCode(), 220009u);
+
+    const Bytes wrongWidth = archiveWith(2, Items([](ZelArchive& a) {
+        const u16 codes[] = {1, 2};
+        a.writeUInt32(1, 2);
+        a.writeUInt16Array(3, codes, 2);
+    }));
+    ArchiveReader reader(wrongWidth);
+    EXPECT_THROW(readProductInfo(reader.archive(), 2), ZelException);
+}
+
 TEST(CameraCatalogValues, EveryServiceCodeBuildsItsClassWithTheChainOfCodes)
 {
     // The chain a value constructor leaves: [30000, role code, platform code, own code], each
@@ -468,6 +599,19 @@ TEST(CameraCatalogValues, ServiceArchiveRecordIsWrittenButNeverRead)
         const auto read = ProductItem(10000, row.codes).record(83, {byte(1, 7)}).read();
         EXPECT_TRUE(hasLines(read.get(), {{83, row.archive}})) << codesText(row.codes);
     }
+
+    // The OEM code of the item reaches the constructor: OEM 110 adds 1000000 to both sets of a
+    // recording service that sends neither.
+    const auto oem110 = ProductItem(10000, {30000, 30021}).oem(110).read();
+    ASSERT_NE(oem110, nullptr);
+    EXPECT_EQ(
+        linesOf(*oem110).at(82), "1={1,100,104,120,201,203,205,300,500000,1000000,1000010,1000011} 2=2");
+
+    // The bare service keeps no access flag until the item sets one.
+    EXPECT_TRUE(
+        hasLines(ProductItem(10000, {30000, 30099}).read().get(), {{40, accessable({})}, {41, "1=0"}}));
+    EXPECT_TRUE(hasLines(ProductItem(10000, {30000, 30099}).record(40, {flag(7, true)}).read().get(),
+        {{40, accessable({7})}}));
 
     // Absent records keep the constructor's values; a stored record replaces them.
     const auto admin = ProductItem(10000, {30000, 30011, 31011, 31111}).read();
@@ -764,6 +908,12 @@ TEST(CameraCatalogValues, AxisCorrection)
         {{1000000, 1000008}, true, 0, true, {}, 1, {1, 2, 100, 101}},
         {{1000000, 1000004}, true, 0, true, {}, 1, {1, 2, 100, 101}},
         {{1000000, 1000011}, true, 0, true, {}, 1, {1, 2, 100, 101}},
+        {{1000000, 1000005}, true, 0, true, {}, 1, {1, 2, 100, 101}},
+        {{1000000, 1000009}, true, 0, true, {}, 1, {1, 2, 100, 101}},
+        {{1000000, 1000010}, true, 0, true, {}, 1, {1, 2, 100, 101}},
+        {{1000000, 1000003}, true, 0, true, {}, 0, {100, 101}},
+        {{1000000, 1000007}, true, 0, true, {}, 0, {100, 101}},
+        {{1000000, 1000012}, true, 0, true, {}, 0, {100, 101}},
         {{1000000, 1000002}, true, 0, true, {}, 0, {100, 101}},
         {{1000000, 1000006}, true, 0, true, {100}, 0, {100}},
         {{1000000}, true, 0, true, {1}, 1, {1, 100, 101}},
@@ -1596,7 +1746,8 @@ void expectFullOnvifRecords(const Onvif& p)
     EXPECT_EQ(p._device._address.toUtf8(), "http://d");
     EXPECT_EQ(p._device._network._flags, (std::array<bool, 5> {false, true, false, false, true}));
     EXPECT_EQ(p._device._system._flags, (std::array<bool, 6> {true, false, false, false, false, true}));
-    const std::vector<OnvifVersion> versions(p._device._system._versions.begin(), p._device._system._versions.end());
+    const std::vector<OnvifVersion> versions(
+        p._device._system._versions.begin(), p._device._system._versions.end());
     ASSERT_EQ(versions.size(), 2u);
     EXPECT_EQ(versions[0]._major, 1);
     EXPECT_EQ(versions[0]._minor, 1);
@@ -1604,7 +1755,8 @@ void expectFullOnvifRecords(const Onvif& p)
     EXPECT_EQ(versions[1]._minor, 0);
     EXPECT_EQ(p._device._io._inputConnectors, 4);
     EXPECT_EQ(p._device._io._relayOutputs, -2);
-    EXPECT_EQ(p._device._security._flags, (std::array<bool, 7> {false, false, true, false, false, false, true}));
+    EXPECT_EQ(
+        p._device._security._flags, (std::array<bool, 7> {false, false, true, false, false, false, true}));
     EXPECT_EQ(p._device._tag6, 6);
     EXPECT_EQ(p._device._tag7, 7);
     EXPECT_EQ(p._device._tag8, 8);
@@ -1637,8 +1789,8 @@ TEST(CameraCatalogValues, OnvifDefaultsAndFactory)
     EXPECT_TRUE(fresh._device._system._versions.empty());
     EXPECT_TRUE(fresh._event._tag5.empty());
     EXPECT_EQ(keysOf(fresh),
-        (std::set<int> {40, 41, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 80, 100, 101, 102,
-            103, 104, 105}));
+        (std::set<int> {40, 41, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 80, 100, 101,
+            102, 103, 104, 105}));
     EXPECT_TRUE(hasLines(&fresh,
         {{100, "1=\"\" 2=false 3=false"}, {103, "1=\"\""}, {105, "1=\"\""},
             {104, "1=\"\" 2=(1=false 2=false 3=false) 3=3"}}));
@@ -1704,8 +1856,8 @@ TEST(CameraCatalogValues, OnvifSystemRecordVersionsAndMissingArray)
         r.writeObjects(7, versions.begin(), versions.end());
     });
     // Six flag bytes, the count, then the versions in set order as two u32 each.
-    const Bytes expected {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,
-        0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const Bytes expected {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
+        0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     EXPECT_EQ(streamForm(system), expected);
 
     // Signed order: (-1, 5) before (0, 0).
@@ -1767,8 +1919,8 @@ TEST(CameraCatalogValues, OnvifRecordStreamFormsByHand)
     events._pullPointSupport = true;
     events._tag5 = {ZelString(u"t"), ZelString(u"uv")};
     events._tag6 = true;
-    const Bytes eventBytes {0x01, 0x00, 'e', 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 't', 0x02, 0x00,
-        'u', 'v', 0x01};
+    const Bytes eventBytes {0x01, 0x00, 'e', 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 't', 0x02,
+        0x00, 'u', 'v', 0x01};
     EXPECT_EQ(streamForm(events), eventBytes);
 
     Onvif::OnvifMediaCaps media;
@@ -1816,6 +1968,14 @@ TEST(CameraCatalogValues, OnvifCorrectionAndCopy)
         ASSERT_NE(onvif, nullptr);
         EXPECT_EQ(onvif->_media._tag3, row.expected) << ZelString(row.name).toUtf8();
     }
+
+    // The stream form is corrected as the archive form.
+    Onvif streamSource(ZelString(u"Panasonic WV-NP"));
+    streamSource._media._tag3 = 0;
+    Onvif target(ZelString(u"other"));
+    ByteStream in(streamForm(streamSource));
+    target.readFrom(in.stream());
+    EXPECT_EQ(target._media._tag3, 1);
 
     // The copy is deep: changing it leaves the source as it was.
     const auto read = readArchiveBytes(onvifArchive(u"cam", writeFullOnvifRecords));
@@ -1941,22 +2101,24 @@ TEST(CameraCatalogValues, VersionInfoModelTable)
         i32 type;
         i32 model;
     };
-    for (const Unknown& u : {Unknown {18, 14}, Unknown {18, 17}, Unknown {1, 2}, Unknown {9, 5}, Unknown {10, 9},
-             Unknown {13, 4}, Unknown {16, 3}, Unknown {19, 1}, Unknown {21, 2}, Unknown {26, 2}, Unknown {28, 17},
-             Unknown {31, 1}, Unknown {-1, 1}, Unknown {6, 22000}, Unknown {2, 1}})
+    for (const Unknown& u :
+        {Unknown {18, 14}, Unknown {18, 17}, Unknown {1, 2}, Unknown {9, 5}, Unknown {10, 9}, Unknown {13, 4},
+            Unknown {16, 3}, Unknown {19, 1}, Unknown {21, 2}, Unknown {26, 2}, Unknown {28, 17},
+            Unknown {31, 1}, Unknown {-1, 1}, Unknown {6, 22000}, Unknown {2, 1}})
         EXPECT_EQ(fromVersion(u.type, u.model), nullptr) << u.type << "/" << u.model;
 }
 
 TEST(CameraCatalogValues, VersionInfoAdjustments)
 {
     // Steps 1 and 3 hold for every video-server row whatever the firmware.
-    for (const auto& [type, model] : std::vector<std::pair<i32, i32>> {
-             {1, 3}, {9, 4}, {12, 1}, {13, 7}, {15, 1}, {16, 2}, {18, 1}, {19, 2}, {26, 4}, {28, 5}, {31, 2}}) {
+    for (const auto& [type, model] : std::vector<std::pair<i32, i32>> {{1, 3}, {9, 4}, {12, 1}, {13, 7},
+             {15, 1}, {16, 2}, {18, 1}, {19, 2}, {26, 4}, {28, 5}, {31, 2}}) {
         const auto product = fromVersion(type, model, u"0305");
         auto* server = dynamic_cast<ZelProductInfo_VideoServer*>(product.get());
         ASSERT_NE(server, nullptr) << type << "/" << model;
         const auto& a = server->_remoteAccessableCaps;
-        EXPECT_FALSE(a._tag1 || a._tag3 || a._tag4 || a._tag12 || a._tag13 || a._tag14) << type << "/" << model;
+        EXPECT_FALSE(a._tag1 || a._tag3 || a._tag4 || a._tag12 || a._tag13 || a._tag14)
+            << type << "/" << model;
         EXPECT_EQ(server->_characterSetCaps._tag1, 0) << type << "/" << model;
         const auto& admin = server->_remoteAdminCaps;
         EXPECT_FALSE(admin._tag4 || admin._tag5 || admin._tag6) << type << "/" << model;
@@ -1964,7 +2126,8 @@ TEST(CameraCatalogValues, VersionInfoAdjustments)
         EXPECT_EQ(admin._tag8, 0) << type << "/" << model;
         EXPECT_FALSE(server->_remoteWatchCaps._tag6) << type << "/" << model;
         EXPECT_FALSE(server->_remoteClipCopyCaps._tag6) << type << "/" << model;
-        EXPECT_FALSE(server->_textInSearchCaps._tag2 || server->_textInSearchCaps._tag3) << type << "/" << model;
+        EXPECT_FALSE(server->_textInSearchCaps._tag2 || server->_textInSearchCaps._tag3)
+            << type << "/" << model;
     }
 
     // The firmware test by type, seen through admin tags 1 and 2 (both set by these models).
