@@ -13,9 +13,14 @@
 #include "DeviceModel/Catalog/ZelProductInfo_ONVIF_NVT.h"
 #include "DeviceModel/VersionInfo.h"
 #include "DeviceModel/ZelProductInfo_AlarmIn.h"
+#include "DeviceModel/ZelProductInfo_AlarmOut.h"
+#include "DeviceModel/ZelProductInfo_AudioIn.h"
+#include "DeviceModel/ZelProductInfo_AudioOut.h"
+#include "DeviceModel/ZelProductInfo_Camera.h"
 #include "DeviceModel/ZelProductInfo_Mlx.h"
 #include "DeviceModel/ZelProductInfo_Orvath_Client.h"
 #include "DeviceModel/ZelProductInfo_Orvath_Setup.h"
+#include "DeviceModel/ZelProductInfo_TextIn.h"
 #include "ZelFoundation/ZelException.h"
 #include "support/CatalogTestKit.h"
 
@@ -221,11 +226,24 @@ TEST(CameraCatalogValues, FactoryWiringOfTheGroundAndTheCameras)
         {20000, {41000}, &typeid(ZelProductInfo_Orvath_Client), {40000, 41000}},
         {20000, {43000}, nullptr, {}},
         // Components: the list plays no part; a type without a factory keeps its identity.
+        {100000, {5, 6}, &typeid(ZelProductInfo_Camera), {0}},
+        {100001, {5}, &typeid(ZelProductInfo_AudioIn), {0}},
+        {100002, {0}, &typeid(ZelProductInfo_AudioOut), {0}},
         {100003, {5, 6}, &typeid(ZelProductInfo_AlarmIn), {0}},
+        {100004, {90001}, &typeid(ZelProductInfo_AlarmOut), {0}},
+        {100005, {1}, &typeid(ZelProductInfo_TextIn), {0}},
+        {100006, {1}, &typeid(ZelProductInfo), {}},
         {7, {1, 2}, &typeid(ZelProductInfo), {}},
     };
     for (const WiringCase& c : cases)
         EXPECT_TRUE(checkWiring(c));
+
+    // A type without a factory keeps every stored identity field.
+    const auto plain
+        = ProductItem(7, {1, 2}).vendor(9).oem(3).name(u"n").hw(u"h").sw(u"s").build(u"b").read();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->toString().toUtf8(),
+        "type=7, vendor=9, model=[1, 2], oem=3, name=\"n\", hw=\"h\", sw=\"s (b)\"");
 }
 
 TEST(CameraCatalogValues, EveryMakersVideoServerCodeByTheNamingRule)
@@ -652,6 +670,18 @@ TEST(CameraCatalogValues, ServiceStreamFormsByHand)
 
 TEST(CameraCatalogValues, ServiceCopyKeepsEveryRecordIncludingTheArchiveOne)
 {
+    // The stream form reads back into the same values (the archive record is not in it).
+    const auto streamed = service(31221);
+    auto* recording = dynamic_cast<ServiceRecordingMembers*>(streamed.get());
+    ASSERT_NE(recording, nullptr);
+    recording->_remoteSearchCaps._searchCodes = {7, 8};
+    recording->_remoteClipCopyCaps._tag5 = true;
+    recording->_eventCaps._tag2 = 9;
+    const auto target = service(31221);
+    ByteStream in(streamForm(*streamed));
+    target->readFrom(in.stream());
+    EXPECT_EQ(linesOf(*target), linesOf(*streamed));
+
     const auto product = service(32221, 110);
     std::unique_ptr<ZelProductInfo> copy(product->copy());
     ASSERT_NE(copy, nullptr);
@@ -1795,6 +1825,15 @@ TEST(CameraCatalogValues, OnvifDefaultsAndFactory)
         {{100, "1=\"\" 2=false 3=false"}, {103, "1=\"\""}, {105, "1=\"\""},
             {104, "1=\"\" 2=(1=false 2=false 3=false) 3=3"}}));
 
+    // Stream form: identity 31 bytes, the IP-camera records 111, then analytics 4, device
+    // 2 + 5 + 10 + 8 + 7 + 3, events 2 + 3 + 4 + 1, imaging 2, media 2 + 3 + 1, PTZ 2.
+    const Bytes stream = streamForm(fresh);
+    EXPECT_EQ(stream.size(), 31u + 111 + 4 + 35 + 10 + 2 + 6 + 2);
+    const Bytes onvifPart(stream.begin() + 142, stream.end());
+    Bytes expectedOnvif(59, 0x00);
+    expectedOnvif[59 - 3] = 0x03; // media tag 3, before the PTZ address
+    EXPECT_EQ(onvifPart, expectedOnvif);
+
     // The factory builds it from the name alone; the stored vendor and OEM code replace the
     // constructor's, and absent records keep every default.
     const auto read = readArchiveBytes(archiveWith(2, Items([](ZelArchive& a) {
@@ -1859,6 +1898,19 @@ TEST(CameraCatalogValues, OnvifSystemRecordVersionsAndMissingArray)
     const Bytes expected {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
         0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     EXPECT_EQ(streamForm(system), expected);
+
+    // A peer's count that the bytes present cannot hold is the archive's error, before any
+    // allocation: the version array and the event topic list alike.
+    System forged;
+    EXPECT_THROW(
+        readArchive(1, forged,
+            [](ZelArchive& r) { r.writeObject(7, Items([](ZelArchive& a) { a.writeUInt32(1, 60000); })); }),
+        ZelException);
+    Onvif::OnvifEventCaps forgedEvents;
+    EXPECT_THROW(
+        readArchive(1, forgedEvents,
+            [](ZelArchive& r) { r.writeObject(5, Items([](ZelArchive& a) { a.writeUInt32(1, 60000); })); }),
+        ZelException);
 
     // Signed order: (-1, 5) before (0, 0).
     System ordered;
