@@ -493,6 +493,124 @@ TEST(SessionWireClient, LoginFormFollowsThePeerCaps)
     }
 }
 
+// Where the hello archive is looked for, by peer type, and what its network info starts: the
+// secure handshake for a mode of 1 to 4, the login at once for 0.
+TEST(SessionWireClient, HelloArchiveByPeerType)
+{
+    struct Row {
+        u32 peerType;
+        u32 filler; // zero bytes between the version text and the archive
+        i32 mode;
+        bool handshake;
+    };
+    const Row rows[] = {
+        {6, 0, 2, true},
+        {10, 0, 2, true},
+        {15, 0, 3, true},
+        {6, 0, 0, false},
+        // Types 0 and 1 keep 20 bytes before the archive, or carry it at once.
+        {1, 20, 2, true},
+        {0, 20, 1, true},
+        {1, 0, 4, true},
+        // No archive for these types, whatever follows.
+        {14, 0, 2, false},
+        {5, 0, 2, false},
+        {2, 0, 2, false},
+    };
+    for (const Row& row : rows) {
+        UnitClientFacade facade;
+        facade.startToHelloReply(connectInfo(VersionInfo(2, 150, u"1203", 150)));
+        ServerNetworkInfo network;
+        network.setSecurityMode(row.mode);
+        Packet reply;
+        reply.begin(20, Packet::PTYPE_NEW).writeUInt32(kMagic);
+        reply.writeUInt32(row.peerType);
+        reply.writeUInt32(1);
+        reply.writeBytes("0100", 4);
+        for (u32 i = 0; i < row.filler; ++i)
+            reply.writeUInt8(0);
+        {
+            ZelArchive archive;
+            archive.attach(reply, true);
+            archive.writeObject(1, network);
+        }
+        reply.finish(false);
+        facade.context->feed(Bytes(reply.buffer(), reply.buffer() + reply.packetLength()));
+        const std::string name
+            = "type " + std::to_string(row.peerType) + " filler " + std::to_string(row.filler);
+        EXPECT_FALSE(facade.context->disconnectAsked) << name;
+        EXPECT_EQ(facade.context->handshake2Asked, row.handshake) << name;
+        if (row.handshake) {
+            EXPECT_EQ(facade.context->sent.size(), 1u) << name;
+            EXPECT_EQ(facade.session()->clientState(), ClientSession::WaitingHelloReply) << name;
+        } else {
+            EXPECT_EQ(facade.context->sent.size(), 2u) << name;
+            EXPECT_EQ(facade.session()->clientState(), ClientSession::SendingLogin) << name;
+        }
+    }
+}
+
+// After the secure handshake the session takes the peer's mode and logs in (header kind 2 for a
+// peer that is no video server); a failed handshake ends with 27, which the wait for the hello
+// reply keeps; a mode outside 0 to 4 is refused with 27 instead of a handshake that protects
+// nothing.
+TEST(SessionWireClient, SecureHandshakeOutcome)
+{
+    struct Row {
+        i32 mode;
+        bool succeeds;
+        i32 reason; // -1: logs in
+    };
+    const Row rows[] = {
+        {2, true, -1},
+        {3, true, -1},
+        {1, false, 27},
+        {9, true, 27},
+        {-1, true, 27},
+    };
+    for (const Row& row : rows) {
+        UnitClientFacade facade;
+        facade.startToHelloReply(connectInfo(VersionInfo(2, 150, u"1203", 150)));
+        ServerNetworkInfo network;
+        network.setSecurityMode(row.mode);
+        Packet reply;
+        reply.begin(20, Packet::PTYPE_NEW).writeUInt32(kMagic);
+        reply.writeUInt32(6);
+        reply.writeUInt32(1);
+        reply.writeBytes("0100", 4);
+        {
+            ZelArchive archive;
+            archive.attach(reply, true);
+            archive.writeObject(1, network);
+        }
+        reply.finish(false);
+        facade.context->feed(Bytes(reply.buffer(), reply.buffer() + reply.packetLength()));
+        const std::string name = "mode " + std::to_string(row.mode);
+        if (facade.context->handshake2Asked) {
+            if (row.succeeds)
+                facade.session()->handshake2Completed();
+            else
+                facade.session()->handshake2Failed();
+        }
+        if (row.reason < 0) {
+            EXPECT_EQ(facade.session()->securityMode(), row.mode) << name;
+            EXPECT_EQ(facade.session()->clientState(), ClientSession::SendingLogin) << name;
+            ASSERT_EQ(facade.context->sent.size(), 2u) << name;
+            EXPECT_EQ(
+                hex(Bytes(facade.context->sent[1].bytes.begin(), facade.context->sent[1].bytes.begin() + 2)),
+                "28 36 ")
+                << name;
+        } else {
+            EXPECT_TRUE(facade.context->disconnectAsked) << name;
+            EXPECT_FALSE(facade.context->gracefulClose) << name;
+            EXPECT_EQ(facade.context->sent.size(), 1u) << name;
+            facade.context->finishClose();
+            ASSERT_EQ(facade.closed.size(), 1u) << name;
+            EXPECT_EQ(facade.closed[0].second, row.reason) << name;
+        }
+    }
+}
+
 TEST(SessionWireClient, LoginReplyTable)
 {
     struct Row {
@@ -730,6 +848,112 @@ TEST(SessionWireServer, LoginReplyCodeTable)
     }
 }
 
+// Devices with OEM code 200 decide logins with a value, which goes back as the reply's extra.
+class ValueLoginFacade : public UnitServerFacade {
+public:
+    i32 checkLoginWithValue(i32, LoginCredentials&, i32& value) override
+    {
+        ++withValue;
+        value = 9;
+        return 3;
+    }
+    int withValue = 0;
+};
+
+TEST(SessionWireServer, LoginCheckFollowsTheOwnOemCode)
+{
+    struct Row {
+        u32 oem;
+        bool withValue;
+        u32 extra;
+    };
+    const Row rows[] = {{200, true, 9}, {0, false, 0}, {201, false, 0}};
+    for (const Row& row : rows) {
+        ValueLoginFacade facade;
+        facade.productInfo = std::make_unique<ZelProductInfo>(6u, 0u, 1u, row.oem, ZelString(u"own"));
+        facade.loginResult = 3;
+        facade.setReplyValue(2);
+        facade.accept();
+        facade.context->feed(helloWithProtocol(1234));
+        facade.context->completeSends();
+        facade.context->feed(kind2(1, Bytes(80, 0x41)));
+        const std::string name = "oem " + std::to_string(row.oem);
+        EXPECT_EQ(facade.withValue, row.withValue ? 1 : 0) << name;
+        EXPECT_EQ(facade.logins.size(), row.withValue ? 0u : 1u) << name;
+        ASSERT_EQ(facade.context->sent.size(), 2u) << name;
+        const Bytes reply = facade.context->sent[1].bytes;
+        EXPECT_EQ(u32At(reply, 8), 11u) << name; // 2 × 4 | 3
+        EXPECT_EQ(u32At(reply, 12), row.extra) << name;
+    }
+}
+
+// After the accepted hello a secure server waits for its handshake before reading the login.
+TEST(SessionWireServer, SecureModeHandshakeBeforeTheLogin)
+{
+    struct Row {
+        i32 mode;
+        int outcome; // 0: no handshake, 1: it completes, 2: it fails
+    };
+    const Row rows[] = {{0, 0}, {3, 1}, {1, 2}};
+    for (const Row& row : rows) {
+        UnitServerFacade facade;
+        facade.accept();
+        facade.session()->setSecurityMode(row.mode);
+        facade.context->feed(helloWithProtocol(1234));
+        const int receivesBefore = facade.context->receivesArmed;
+        facade.context->completeSends();
+        const std::string name = "mode " + std::to_string(row.mode);
+        EXPECT_EQ(facade.session()->serverState(), ServerSession::WaitingLogin) << name;
+        EXPECT_EQ(facade.context->handshakeAsked, row.outcome != 0) << name;
+        EXPECT_EQ(facade.context->receivesArmed, receivesBefore + (row.outcome == 0 ? 1 : 0)) << name;
+        if (row.outcome == 1) {
+            facade.session()->handshakeCompleted();
+            EXPECT_EQ(facade.context->receivesArmed, receivesBefore + 1) << name;
+            EXPECT_EQ(facade.context->armedLengths.back(), 5u) << name;
+        } else if (row.outcome == 2) {
+            facade.session()->handshakeFailed();
+            EXPECT_EQ(facade.session()->serverState(), ServerSession::Closing) << name;
+            EXPECT_TRUE(facade.context->disconnectAsked) << name;
+            EXPECT_FALSE(facade.context->gracefulClose) << name;
+        }
+    }
+}
+
+// A relayed peer is known by the address its relay record names: key 15 when keys 4 and 16
+// agree, else key 16; only dotted text is taken.
+TEST(SessionWireServer, RelayedPeerAddress)
+{
+    struct Row {
+        const char* text4;
+        const char* text15;
+        const char* text16;
+        const char* address;
+    };
+    const Row rows[] = {
+        {"10.0.0.1", "192.168.7.9", "10.0.0.1", "192.168.7.9"},
+        {"10.0.0.1", "192.168.7.9", "10.0.0.2", "10.0.0.2"},
+        {"", "172.16.0.5", "", "172.16.0.5"},
+    };
+    for (const Row& row : rows) {
+        UnitServerFacade facade;
+        const i32 handle = facade.accept();
+        ZelSkivProxyConnectionInfo relay;
+        relay.setText4(ZelString(row.text4));
+        relay.setText15(ZelString(row.text15));
+        relay.setText16(ZelString(row.text16));
+        Packet request;
+        request.begin(5500, Packet::PTYPE_NEW);
+        {
+            ZelArchive archive;
+            archive.attach(request, true);
+            archive.writeObject(1, relay);
+        }
+        request.finish(false);
+        facade.context->feed(Bytes(request.buffer(), request.buffer() + request.packetLength()));
+        EXPECT_EQ(facade.peerAddressOf(handle).addressText().toUtf8(), row.address) << row.text16;
+    }
+}
+
 TEST(SessionWireServer, OtherPacketWhileWaitingForTheLoginCloses)
 {
     UnitServerFacade facade;
@@ -800,6 +1024,12 @@ TEST(SessionWireReceive, LargestPayloadIsInclusive)
         facade.context->feed(header);
         EXPECT_EQ(facade.context->disconnectAsked, row.closes) << row.length;
         EXPECT_TRUE(facade.analyzer.analyzed.empty()) << row.length;
+        if (row.closes) {
+            // Input the session cannot take ends it as aborted (17), never as a normal end.
+            facade.context->finishClose();
+            ASSERT_EQ(facade.closed.size(), 1u);
+            EXPECT_EQ(facade.closed[0].second, 17) << row.length;
+        }
     }
 }
 
