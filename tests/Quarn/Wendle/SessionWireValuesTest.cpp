@@ -611,6 +611,77 @@ TEST(SessionWireClient, SecureHandshakeOutcome)
     }
 }
 
+// A packet while the client is sending, failed or refused ends the session with reason 0,
+// replacing whatever was kept.
+TEST(SessionWireClient, PacketInASendingStateEndsWithReasonZero)
+{
+    struct Row {
+        const char* name;
+        i32 state;
+    };
+    const Row rows[] = {
+        {"hello being sent", ClientSession::SendingHello},
+        {"login being sent", ClientSession::SendingLogin},
+        {"version answer being sent", ClientSession::SendingProtocolVersion},
+        {"relay hello being sent", ClientSession::SendingRelayHello},
+    };
+    for (const Row& row : rows) {
+        UnitClientFacade facade;
+        ConnectInfo info = connectInfo(VersionInfo(2, 150, u"1203", 150));
+        if (row.state == ClientSession::SendingRelayHello)
+            info.relay().relayAddress() = SocketAddress(u"127.0.0.2", 7000);
+        facade.start(info);
+        facade.session()->connectCompleted();
+        if (row.state == ClientSession::SendingLogin || row.state == ClientSession::SendingProtocolVersion) {
+            facade.context->completeSends();
+            facade.context->feed(row.state == ClientSession::SendingLogin ? helloReply20() : kind2(23, {}));
+        }
+        ASSERT_EQ(facade.session()->clientState(), row.state) << row.name;
+        facade.session()->errorOccurred(10054);
+        Packet stray;
+        stray.begin(5, Packet::PTYPE_NEW).writeUInt32(1);
+        stray.finish(false);
+        stray.payload();
+        facade.session()->onPacket(stray);
+        EXPECT_TRUE(facade.context->disconnectAsked) << row.name;
+        EXPECT_FALSE(facade.context->gracefulClose) << row.name;
+        facade.context->finishClose();
+        ASSERT_EQ(facade.closed.size(), 1u) << row.name;
+        EXPECT_EQ(facade.closed[0].second, 0) << row.name;
+    }
+}
+
+// The older reply reads whatever follows it as the hello archive, with nothing skipped.
+TEST(SessionWireClient, LegacyReplyArchiveAsksForTheHandshake)
+{
+    UnitClientFacade facade;
+    facade.startToHelloReply(connectInfo(VersionInfo(2, 150, u"1203", 150)));
+    ServerNetworkInfo network;
+    network.setSecurityMode(2);
+    Packet reply;
+    reply.begin(10, Packet::PTYPE_1);
+    for (int i = 0; i < 8; ++i)
+        reply.writeUInt8(0);
+    reply.writeUInt32(kMagic);
+    reply.writeUInt32(1);
+    reply.writeUInt32(9);
+    reply.writeBytes("0312", 4);
+    reply.writeUInt16(0);
+    {
+        ZelArchive archive;
+        archive.attach(reply, true);
+        archive.writeObject(1, network);
+    }
+    reply.finish(false);
+    facade.context->feed(Bytes(reply.buffer(), reply.buffer() + reply.packetLength()));
+    EXPECT_FALSE(facade.context->disconnectAsked);
+    ASSERT_TRUE(facade.context->handshake2Asked);
+    EXPECT_EQ(facade.context->sent.size(), 1u);
+    facade.session()->handshake2Completed();
+    EXPECT_EQ(facade.session()->securityMode(), 2);
+    ASSERT_EQ(facade.context->sent.size(), 2u);
+}
+
 TEST(SessionWireClient, LoginReplyTable)
 {
     struct Row {
@@ -951,6 +1022,76 @@ TEST(SessionWireServer, RelayedPeerAddress)
         request.finish(false);
         facade.context->feed(Bytes(request.buffer(), request.buffer() + request.packetLength()));
         EXPECT_EQ(facade.peerAddressOf(handle).addressText().toUtf8(), row.address) << row.text16;
+    }
+}
+
+// In the wait for the hello a stray packet is dropped and nothing more is read (the idle time-out
+// ends such a peer); in the sending states any packet closes the connection.
+TEST(SessionWireServer, StrayPacketsByState)
+{
+    struct Row {
+        const char* name;
+        int steps; // 0: waiting for the hello, 1: hello reply being sent, 2: version query being sent
+        bool closes;
+    };
+    const Row rows[] = {
+        {"waiting for the hello", 0, false},
+        {"hello reply being sent", 1, true},
+        {"version query being sent", 2, true},
+    };
+    for (const Row& row : rows) {
+        UnitServerFacade facade(row.steps == 2 ? 150 : 0);
+        facade.accept();
+        if (row.steps > 0)
+            facade.context->feed(helloWithProtocol(row.steps == 2 ? 18000 : 1234));
+        const int receivesBefore = facade.context->receivesArmed;
+        const std::size_t sentBefore = facade.context->sent.size();
+        Packet stray;
+        stray.begin(77, Packet::PTYPE_NEW).writeUInt32(1);
+        stray.finish(false);
+        stray.payload();
+        facade.session()->onPacket(stray);
+        EXPECT_EQ(facade.context->disconnectAsked, row.closes) << row.name;
+        EXPECT_EQ(facade.context->receivesArmed, receivesBefore) << row.name;
+        EXPECT_EQ(facade.context->sent.size(), sentBefore) << row.name;
+    }
+}
+
+// The older login carries its password scrambled; a server whose own product asks for the
+// digest form compares the digest.
+TEST(SessionWireServer, LegacyLoginDigestFollowsTheOwnCaps)
+{
+    struct Row {
+        bool remote;
+        bool wantsDigest;
+        const char* login;
+    };
+    const Row rows[] = {
+        {true, true, "admin:BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"},
+        {true, false, "admin:abc"},
+        {false, false, "admin:abc"},
+    };
+    for (const Row& row : rows) {
+        UnitServerFacade facade;
+        if (row.remote) {
+            auto own = std::make_unique<ZelProductInfo_RemoteAccessable>(6u, 0u, 1u, 0u, ZelString(u"own"));
+            own->_remoteAccessableCaps._tag1 = row.wantsDigest;
+            facade.productInfo = std::move(own);
+        } else {
+            facade.productInfo = std::make_unique<ZelProductInfo>(6u, 0u, 1u, 0u, ZelString(u"own"));
+        }
+        facade.loginResult = 3;
+        facade.accept();
+        facade.context->feed(helloWithProtocol(1234));
+        facade.context->completeSends();
+        // The test analyzer's older layout: user[16], then 10 bytes each raised by 79 × index.
+        Bytes payload(26, 0);
+        std::memcpy(payload.data(), "admin", 5);
+        const char* password = "abc";
+        for (u32 i = 0; i < 10; ++i)
+            payload[16 + i] = static_cast<u8>((i < 3 ? static_cast<u8>(password[i]) : 0) + 79 * i);
+        facade.context->feed(kind1(0, payload));
+        EXPECT_EQ(facade.logins, std::vector<std::string> {row.login}) << row.login;
     }
 }
 
