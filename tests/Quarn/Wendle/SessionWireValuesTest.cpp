@@ -1380,6 +1380,41 @@ TEST_F(SessionWireContext, SendKindAndTlsOfEachWrite)
     EXPECT_EQ(std::count(events.begin(), events.end(), "sent:80"), 6);
 }
 
+TEST_F(SessionWireContext, QueueingRules)
+{
+    Packet packet;
+    buildPacket(packet, 80, 16);
+    session.setSecurityMode(2);
+
+    // Only selectors 0 and 1 exist.
+    EXPECT_FALSE(context.asyncSend(packet, 2, 80, true));
+    EXPECT_TRUE(drain().empty());
+
+    // The session's filter withdraws both parts of a split packet; the sender still hears true.
+    session.filter = [](i32 type) { return type != 80; };
+    EXPECT_TRUE(context.asyncSend(packet, 1, 80, true));
+    EXPECT_TRUE(drain().empty());
+    session.filter = nullptr;
+
+    // Graceful close: what is queued still leaves, what comes after is dropped with true, and
+    // the close is due only once both queues are empty.
+    EXPECT_TRUE(context.asyncSend(packet, 1, 80, true));
+    context.setGraceful(true);
+    context.disconnect();
+    EXPECT_FALSE(context.isCloseDue());
+    EXPECT_TRUE(context.asyncSend(packet, 0, 0, true));
+    EXPECT_EQ(describe(drain()), describe({{2, 8, true}, {6, 16, false}}));
+    EXPECT_TRUE(context.isCloseDue());
+
+    // A released context drops every packet and answers true.
+    context.reset();
+    EXPECT_TRUE(context.isReleased());
+    EXPECT_EQ(static_cast<int>(context.state()), 3);
+    EXPECT_TRUE(context.asyncSend(packet, 1, 0, true));
+    EXPECT_FALSE(context.nextSendPacket());
+    EXPECT_TRUE(drain().empty());
+}
+
 TEST_F(SessionWireContext, MustEncryptAndTheTwoListedSets)
 {
     const std::set<i32> sendListed
