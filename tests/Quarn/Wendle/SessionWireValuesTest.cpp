@@ -1147,6 +1147,36 @@ TEST(SessionWireReceive, BodyStepsByModeAndType)
     }
 }
 
+// Each header kind is read as the 5-byte sniff and then the rest of its header.
+TEST(SessionWireReceive, HeaderKinds)
+{
+    struct Row {
+        const char* name;
+        Bytes bytes;
+        std::vector<u32> armed; // after the sniff
+        i32 type;
+    };
+    const Row rows[] = {
+        {"kind 1", fromHex("1E 04 00 00 00 AA BB CC DD"), {4, 5}, 30},
+        {"kind 2", fromHex("28 36 1E 00 04 00 00 00 AA BB CC DD"), {3, 4, 5}, 30},
+        {"kind 4", fromHex("12 A4 00 01 1E 01 04 00 00 00 00 00 AA BB CC DD"), {7, 4, 5}, 0x011E},
+        {"kind 5", fromHex("1F 6F 01 00 1E 01 04 00 00 00 AA BB CC DD"), {5, 4, 5}, 0x011E},
+        {"kind 2, empty", fromHex("28 36 1F 00 00 00 00 00"), {3, 5}, 31},
+    };
+    for (const Row& row : rows) {
+        UnitClientFacade facade;
+        loggedIn(facade);
+        facade.analyzer.analyzed.clear();
+        const std::size_t before = facade.context->armedLengths.size();
+        facade.context->feed(row.bytes, 1);
+        const std::vector<u32> armed(
+            facade.context->armedLengths.begin() + before, facade.context->armedLengths.end());
+        EXPECT_EQ(armed, row.armed) << row.name;
+        EXPECT_EQ(facade.analyzer.analyzed, std::vector<i32> {row.type}) << row.name;
+        EXPECT_FALSE(facade.context->disconnectAsked) << row.name;
+    }
+}
+
 TEST(SessionWireReceive, LargestPayloadIsInclusive)
 {
     struct Row {
@@ -1222,6 +1252,28 @@ TEST(SessionWireFacade, EchoAndTimeSyncGoOnTheControlQueue)
     // The reply carries the facade's extra value, -1 by default.
     EXPECT_EQ(
         hex(facade.context->sent[before + 2].bytes), hex(fromHex("28 36 70 00 04 00 00 00 FF FF FF FF")));
+}
+
+TEST(SessionWireFacade, ReservedChannels)
+{
+    UnitClientFacade facade;
+    auto freeChannel = [&] {
+        ZelMutexGuard guard(&facade.mutex());
+        return facade.findFreeChannel();
+    };
+    EXPECT_EQ(freeChannel(), 0);
+    EXPECT_TRUE(facade.reserveChannel(0));
+    EXPECT_FALSE(facade.reserveChannel(0));
+    EXPECT_EQ(freeChannel(), -1);
+    EXPECT_FALSE(facade.reserveChannel(-1));
+    EXPECT_TRUE(facade.releaseChannel(0));
+    EXPECT_FALSE(facade.releaseChannel(0));
+    EXPECT_FALSE(facade.releaseChannel(-1));
+    EXPECT_EQ(freeChannel(), 0);
+    // A session in use is not free either.
+    loggedIn(facade);
+    EXPECT_EQ(freeChannel(), -1);
+    EXPECT_EQ(facade.connectionCount(), 1);
 }
 
 TEST(SessionWireFacade, FullQueueAndUnknownHandles)
