@@ -215,6 +215,59 @@ TEST(SessionWireReasons, ReasonReportedAtTheEndDependsOnTheClientState)
     }
 }
 
+// A failed connect reports the mapped socket error; a server session reports its reason as it
+// is, whatever its state, and forgets the relay.
+TEST(SessionWireReasons, FailedConnectAndServerEnd)
+{
+    struct ConnectRow {
+        i32 code;
+        i32 reason;
+    };
+    const ConnectRow connectRows[] = {{10061, 10}, {10060, 13}, {10051, 12}, {-1, 0}};
+    for (const ConnectRow& row : connectRows) {
+        UnitClientFacade facade;
+        const i32 handle = facade.start(connectInfo(VersionInfo(2, 150, u"1203", 150)));
+        facade.session()->errorOccurred(row.code);
+        facade.session()->connectionFailed();
+        ASSERT_EQ(facade.closed.size(), 1u) << row.code;
+        EXPECT_EQ(facade.closed[0], std::make_pair(handle, row.reason)) << row.code;
+        EXPECT_TRUE(facade.session()->isReleased()) << row.code;
+        EXPECT_EQ(facade.session()->disconnectReason(), 0) << row.code;
+        EXPECT_EQ(facade.session()->clientState(), ClientSession::Idle) << row.code;
+    }
+
+    struct ServerRow {
+        bool relayed;
+        i32 code;
+        i32 reason;
+    };
+    const ServerRow serverRows[] = {{false, 10054, 14}, {true, 10053, 17}, {false, 0, 0}};
+    for (const ServerRow& row : serverRows) {
+        UnitServerFacade facade;
+        const i32 handle = facade.accept();
+        if (row.relayed) {
+            Packet request;
+            request.begin(5500, Packet::PTYPE_NEW);
+            {
+                ZelArchive archive;
+                archive.attach(request, true);
+                archive.writeObject(1, ZelSkivProxyConnectionInfo());
+            }
+            request.finish(false);
+            facade.context->feed(Bytes(request.buffer(), request.buffer() + request.packetLength()));
+            ASSERT_TRUE(facade.session()->isProxied());
+        }
+        if (row.code != 0)
+            facade.session()->errorOccurred(row.code);
+        facade.context->finishClose();
+        ASSERT_EQ(facade.closed.size(), 1u) << row.code;
+        EXPECT_EQ(facade.closed[0], std::make_pair(handle, row.reason)) << row.code;
+        EXPECT_FALSE(facade.session()->isProxied()) << row.code;
+        EXPECT_EQ(facade.session()->disconnectReason(), 0) << row.code;
+        EXPECT_EQ(static_cast<int>(facade.session()->state()), 3) << row.code;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Client: hello, relay hello, hello replies, version exchange, login
 
