@@ -516,6 +516,11 @@ void ClientSession::proceedToLogin(u8 headerKind)
         else if (_peerProductInfo == nullptr)
             _peerProductInfo = productInfoFromVersion(_peerVersion);
     }
+    if (mode < 0 || mode > 4) {
+        // No mode of ours would protect anything: a handshake followed by a plain login.
+        fail(DisconnectReason::SecureFailed);
+        return;
+    }
     if (mode != 0) {
         if (SessionContext* bound = context())
             bound->startHandshake2();

@@ -231,7 +231,7 @@ void ServerSession::hello(Packet& packet)
     const bool known = isKnownRelease(release);
     if (compatible && known) {
         if (!_analyzer.load()->buildVersionQuery(_outPacket)) {
-            helloRefused();
+            helloRefused(kHelloRefusalType);
             return;
         }
         _serverState = SendingVersionQuery;
@@ -242,7 +242,7 @@ void ServerSession::hello(Packet& packet)
     if (accept)
         helloAccepted(false, 0);
     else
-        helloRefused();
+        helloRefused(kHelloRefusalType);
 }
 
 void ServerSession::helloAccepted(bool extended, u32 release)
@@ -254,21 +254,21 @@ void ServerSession::helloAccepted(bool extended, u32 release)
         : _analyzer.load()->buildHelloReply(
             _outPacket, _serverFacade->serverNetworkInfo(), _serverFacade->ownProductInfo(), status);
     if (!built) {
-        helloRefused();
+        helloRefused(extended ? 0 : kHelloRefusalType);
         return;
     }
     _serverState = SendingHelloReply;
     sendPacket(_outPacket, 1, extended ? 0 : kHelloReplyType, true);
 }
 
-void ServerSession::helloRefused()
+void ServerSession::helloRefused(i32 tag)
 {
     _serverState = Closing;
     if (!_analyzer.load()->buildHelloReplyDefault(_outPacket)) {
         close(false);
         return;
     }
-    sendPacket(_outPacket, 1, kHelloRefusalType, true);
+    sendPacket(_outPacket, 1, tag, true);
 }
 
 void ServerSession::versionReply(Packet& packet)
@@ -279,7 +279,7 @@ void ServerSession::versionReply(Packet& packet)
     if (!isKnownRelease(release) || isMatchingPair(static_cast<i32>(protocol), release))
         helloAccepted(true, static_cast<u32>(release));
     else
-        helloRefused();
+        helloRefused(0);
 }
 
 void ServerSession::login(Packet& packet, i32 type)

@@ -73,7 +73,9 @@ private:
     void login(Packet& packet, i32 type);
     void versionReply(Packet& packet);
     void helloAccepted(bool extended, u32 release);
-    void helloRefused();
+    // The answer to a first hello is tagged with its own type; the one after the version
+    // exchange with 0, like every other packet the session sends.
+    void helloRefused(i32 tag);
 
     ServerFacade* const _serverFacade;
     std::atomic<ServerSessionAnalyzer*> _analyzer {nullptr};
