@@ -12,6 +12,7 @@
 #include "App/core/DeviceLogEntry.h"
 #include "App/core/EventIdToString.h"
 #include "App/core/FetchResult.h"
+#include "App/core/FetchSchedule.h"
 #include "App/core/HealthPageModel.h"
 #include "App/core/KestromController.h"
 #include "App/core/MlxConfigurationLoader.h"
@@ -674,6 +675,8 @@ TEST(AppTextsValuesTest, PasswordsAreStoredAsBase64)
         {"pass", "cGFzcw=="},
         {std::string(45, 'a'), fortyFive},
         {std::string(46, 'a'), fortyFive + "YQ=="},
+        // 80 characters: the line break after the 76th is written as character references.
+        {std::string(60, 'a'), fortyFive + "YWFhYWFhYWFhYWFh&#xD;&#xA;YWFh"},
     };
     for (const Case& c : cases) {
         AppTestFolder folder;
@@ -771,6 +774,13 @@ TEST(AppTextsValuesTest, SettingsFilesAreReadByTheirRules)
                 ASSERT_EQ(c.sites.size(), 1u);
                 EXPECT_EQ(utf8(c.sites[0].password), "pass");
             }},
+        {"password ends at its first zero byte", R"(<configuration><sites><site password="YWIAY2Q="/></sites>
+            </configuration>)",
+            true,
+            [](const Configuration& c) {
+                ASSERT_EQ(c.sites.size(), 1u);
+                EXPECT_EQ(utf8(c.sites[0].password), "ab");
+            }},
         {"not XML", "this is not a settings file", false,
             [](const Configuration& c) {
                 EXPECT_TRUE(c.sites.empty());
@@ -791,6 +801,18 @@ TEST(AppTextsValuesTest, SettingsFilesAreReadByTheirRules)
         EXPECT_EQ(loader.loadFromMemory(c.xml, std::strlen(c.xml)), c.loaded);
         c.check(loader.configuration);
     }
+}
+
+TEST(AppTextsValuesTest, AnUnreadableSettingsFileIsLeftAsItIs)
+{
+    AppTestFolder folder;
+    const std::string bytes = "\x01\x02 not a settings file";
+    const std::string path = folder.write("config.xml", bytes);
+    ConfigurationLoader loader(path);
+    EXPECT_FALSE(loader.load());
+    EXPECT_TRUE(loader.configuration.filterIds.empty());
+    EXPECT_EQ(loader.configuration.connectionTimeout, 30);
+    EXPECT_EQ(AppTestFolder::read(path), bytes);
 }
 
 TEST(AppTextsValuesTest, AFetchStoresItsRangeAndOutcomeInTheSitesItVisited)
@@ -1058,6 +1080,24 @@ TEST(AppTextsValuesTest, CountsAndRecordsFollowTheFilter)
     EXPECT_EQ(records.size(), 2u);
 }
 
+TEST(AppTextsValuesTest, AFileThatIsNoDatabaseStoresAndCountsNothing)
+{
+    AppTestFolder folder;
+    const std::string text = std::string(200, 'z');
+    const std::string path = folder.write("other.db", text);
+    SqliteArchiver archiver {ZelString(path)};
+    archiver.open();
+    EXPECT_FALSE(archiver.archive(siteWith(u"a", u"b", {{0, 10001, u"x", 1, {}, {}}})));
+    EXPECT_EQ(archiver.count(LogQueryFilter {}), -1);
+    archiver.close();
+    EXPECT_EQ(AppTestFolder::read(path), text);
+
+    // A database chosen from elsewhere is only read: a missing one is not created.
+    SqliteArchiver chosen(ZelString(folder.file("missing.db")), SqliteArchiver::OpenMode::ReadOnly);
+    EXPECT_FALSE(chosen.open());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("missing.db")));
+}
+
 TEST(AppTextsValuesTest, BackupDatabasesAreNamedAfterTheFetch)
 {
     useFixedZone();
@@ -1100,6 +1140,82 @@ TEST(AppTextsValuesTest, CsvExportsHaveTheirHeaderAndRows)
                              "Event,S\xC3\xBC"
                              "d,h,Motion Detection,,x\r\n";
     EXPECT_EQ(AppTestFolder::read(folder.file("02-08-2011 07;05;09.csv")), header + rows + header + rows);
+}
+
+TEST(AppTextsValuesTest, ASiteWrittenAsCsvGivesOneLinePerEntry)
+{
+    useFixedZone();
+    AppTestFolder folder;
+    const std::time_t t = localTime(2011, 2, 8, 7, 5, 9);
+    CsvArchiver writer(folder.path(), [t] { return t; });
+    ASSERT_TRUE(writer.open());
+    const std::string path = writer.filePath();
+    EXPECT_TRUE(
+        writer.archive(siteWith(u"N", u"h", {{0, 10001, u"boot", t, {}, {}}, {1, 3, u"CAM 2", t, {}, {}}})));
+    writer.close();
+    // A stream of its own on the archiver's file: the entries replace what the file held.
+    EXPECT_EQ(AppTestFolder::read(path),
+        "System Log,,boot,02-08-2011 07:05:09\r\nEvent Log,Motion,CAM 2,02-08-2011 07:05:09\r\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scheduler
+
+std::tm brokenDown(std::time_t t)
+{
+    std::tm tm {};
+    localtime_r(&t, &tm);
+    return tm;
+}
+
+TEST(AppTextsValuesTest, TheSchedulerFiresOncePerDayOrHourForTheRangeBefore)
+{
+    useFixedZone();
+    const std::tm never {};
+    struct Case {
+        const char* what;
+        i32 type;
+        std::time_t now;
+        std::tm lastRun;
+        bool due;
+        std::time_t from;
+        std::time_t to;
+    };
+    const Case cases[] = {
+        {"daily at its minute", 0, localTime(2011, 2, 8, 7, 30, 12), never, true,
+            localTime(2011, 2, 7, 7, 30, 0), localTime(2011, 2, 8, 7, 30, 0)},
+        {"daily across a month", 0, localTime(2011, 3, 1, 7, 30, 0),
+            brokenDown(localTime(2011, 2, 28, 7, 30, 5)), true, localTime(2011, 2, 28, 7, 30, 0),
+            localTime(2011, 3, 1, 7, 30, 0)},
+        {"daily again the same day", 0, localTime(2011, 2, 8, 7, 30, 40),
+            brokenDown(localTime(2011, 2, 8, 7, 30, 12)), false, 0, 0},
+        {"daily the minute after", 0, localTime(2011, 2, 8, 7, 31, 0), never, false, 0, 0},
+        {"daily another hour", 0, localTime(2011, 2, 8, 8, 30, 0), never, false, 0, 0},
+        {"hourly at its minute", 1, localTime(2011, 2, 8, 9, 30, 12),
+            brokenDown(localTime(2011, 2, 8, 8, 30, 1)), true, localTime(2011, 2, 8, 8, 30, 0),
+            localTime(2011, 2, 8, 9, 30, 0)},
+        {"hourly, first run", 1, localTime(2011, 2, 8, 7, 30, 0), never, true,
+            localTime(2011, 2, 8, 6, 30, 0), localTime(2011, 2, 8, 7, 30, 0)},
+        {"hourly in the midnight hour before a first run", 1, localTime(2011, 2, 8, 0, 30, 0), never, false,
+            0, 0},
+        {"hourly at midnight after a run", 1, localTime(2011, 2, 8, 0, 30, 0),
+            brokenDown(localTime(2011, 2, 7, 23, 30, 0)), true, localTime(2011, 2, 7, 23, 30, 0),
+            localTime(2011, 2, 8, 0, 30, 0)},
+        {"hourly again the same hour", 1, localTime(2011, 2, 8, 7, 30, 50),
+            brokenDown(localTime(2011, 2, 8, 7, 30, 0)), false, 0, 0},
+        {"hourly another minute", 1, localTime(2011, 2, 8, 7, 35, 0), never, false, 0, 0},
+        {"another type", 2, localTime(2011, 2, 8, 7, 30, 0), never, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FetchSchedule schedule {c.type, 7, 30};
+        const ScheduledFetchDecision d = decideScheduledFetch(brokenDown(c.now), schedule, c.lastRun);
+        EXPECT_EQ(d.due, c.due);
+        if (c.due) {
+            EXPECT_EQ(d.from, c.from);
+            EXPECT_EQ(d.to, c.to);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1383,6 +1499,80 @@ TEST_F(FetchTextsTest, ARetryCountOfZeroStillMakesOneAttempt)
     EXPECT_EQ(linesWith("failed"),
         (std::vector<std::string> {
             "Connection to [East:10.0.0.2] failed 1 times (reason : Invalid user or password)"}));
+}
+
+TEST_F(FetchTextsTest, TheAdminClientIsOpenedWithTheSettingsTimeoutInMilliseconds)
+{
+    admin.inspect([&] {
+        ASSERT_EQ(admin.openArgs.size(), 4u);
+        EXPECT_EQ(admin.openArgs[0], 16);
+        // No callback channels: nothing reads the callback queue (a decision of its issue).
+        EXPECT_EQ(admin.openArgs[1], 0);
+        EXPECT_EQ(admin.openArgs[2], 8201);
+        EXPECT_EQ(admin.openArgs[3], 30000);
+    });
+}
+
+TEST_F(FetchTextsTest, CancellingShowsItsPopupAndStoresTheCanceledResult)
+{
+    configure({site(u"1", u"Far", u"held-recorder", true)}, {10001}, 1);
+    names.hold("held-recorder");
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(names.waitForQuery("held-recorder"));
+    controller->handleMessage(AppMessage::CancelFetch, 0);
+    names.release("held-recorder");
+    ASSERT_TRUE(
+        ui.drainUntil([&] { return controller->queryOperationState() == Idle && view.pagesEnabled; }));
+    ASSERT_FALSE(view.popups.empty());
+    EXPECT_EQ(view.popups.front(), "Canceling ongoing operations... Please wait...");
+    ConfigurationLoader loader(folder.file("config.xml"));
+    loader.load();
+    EXPECT_EQ(loader.configuration.lastFetchResult, 1);
+}
+
+TEST_F(FetchTextsTest, ClosingDuringAFetchShowsItsOwnPopup)
+{
+    configure({site(u"1", u"Far", u"held-recorder", true)}, {10001}, 1);
+    names.hold("held-recorder");
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(names.waitForQuery("held-recorder"));
+    controller->requestClose();
+    names.release("held-recorder");
+    ui.runPending();
+    ASSERT_FALSE(view.popups.empty());
+    EXPECT_EQ(view.popups.front(), "Canceling ongong operations... Please wait...");
+}
+
+TEST_F(FetchTextsTest, StoppingTheHealthCheckSaysSoForTwoSeconds)
+{
+    controller->setHealthPolling(true, false);
+    controller->setHealthPolling(false, false);
+    ui.runPending();
+    ASSERT_EQ(view.popups.size(), 1u);
+    EXPECT_EQ(view.popups[0], "Health check is being stopped");
+    EXPECT_EQ(view.popupAutoHide[0], 2000);
+}
+
+TEST_F(FetchTextsTest, APeerWithoutLogAccessIsFetchedWithNoEntriesAndNoRequest)
+{
+    RecorderScript noAccess;
+    noAccess.logAccess = false;
+    noAccess.systemPages = {{systemRecord(packTime(11, 2, 8, 7, 0, 0), 1, "boot")}};
+    admin.script("10.0.0.7", noAccess);
+    RecorderScript keyboard;
+    keyboard.videoServer = false;
+    admin.script("10.0.0.8", keyboard);
+    configure({site(u"7", u"Locked", u"10.0.0.7"), site(u"8", u"Keys", u"10.0.0.8")}, {10001}, 1);
+    ASSERT_TRUE(fetch());
+    EXPECT_TRUE(linesWith("Requesting").empty());
+    EXPECT_EQ(linesWith("Connected to"),
+        (std::vector<std::string> {"Connected to [Locked:10.0.0.7]\n", "Connected to [Keys:10.0.0.8]\n"}))
+        << "in connection order";
+    EXPECT_EQ(linesWith("Fetching logs from").size(), 2u);
+    ConfigurationLoader loader(folder.file("config.xml"));
+    loader.load();
+    EXPECT_EQ(loader.configuration.lastFetchResult, 3);
+    EXPECT_EQ(loader.configuration.lastSucceeded, 2);
 }
 
 } // namespace
