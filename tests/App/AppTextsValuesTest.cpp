@@ -293,6 +293,10 @@ TEST(AppTextsValuesTest, FixedTextFieldsEndAtTheirFirstZeroOrAfterThirtyTwoBytes
     const ZelString read = multiByteToCString(cut);
     EXPECT_EQ(utf8(read).substr(0, 31), std::string(31, 'a'));
     EXPECT_EQ(utf8(read).size(), 31u + 3u) << "the split character reads as one replacement character";
+    // An invalid byte from a device spoils only itself.
+    EXPECT_EQ(multiByteToCString(std::string("ab\xFF"
+                                             "cd")),
+        ZelString(u"ab\uFFFDcd"));
 }
 
 TEST(AppTextsValuesTest, NarrowTextIsUtf8AndRefusesWhatItCannotExpress)
@@ -475,6 +479,9 @@ TEST(AppTextsValuesTest, LogRecordsBecomeEntriesWithTheirIdsAndTexts)
     EXPECT_EQ(s.kind, 0);
     EXPECT_EQ(s.id, 10102);
     EXPECT_EQ(utf8(s.text), "admin");
+    // A text that fills its field has no zero byte: all 32 bytes are the text.
+    std::memset(system.text, 'k', sizeof system.text);
+    EXPECT_EQ(utf8(systemLogEntry(system).text), std::string(32, 'k'));
 
     struct Case {
         u8 type;
@@ -725,14 +732,14 @@ TEST(AppTextsValuesTest, SettingsFilesAreReadByTheirRules)
                 EXPECT_EQ(c.scheduleHour, 9);
             }},
         {"flags",
-            R"(<configuration><autostart value="2"/><autokestrom value="1"/><backup use="2"/></configuration>)",
+            R"(<configuration><autostart value="2"/><autokestrom value="01"/><backup use="2"/></configuration>)",
             true,
             [](const Configuration& c) {
                 EXPECT_FALSE(c.autoStart);
                 EXPECT_TRUE(c.autoCheckOnStart);
                 EXPECT_TRUE(c.backupEnabled);
             }},
-        {"site defaults and flags", R"(<configuration><sites><site siteId="a"/><site useTarnis="7"/>
+        {"site defaults and flags", R"(<configuration><sites><site siteId="a"/><site useTarnis="-7"/>
             <other siteId="x"/></sites></configuration>)",
             true,
             [](const Configuration& c) {
@@ -1021,9 +1028,11 @@ TEST(AppTextsValuesTest, CountsAndRecordsFollowTheFilter)
     SqliteArchiver archiver(ZelString(folder.file("logs.db")));
     EXPECT_EQ(archiver.count(LogQueryFilter {}), -1) << "not open";
     ASSERT_TRUE(archiver.open());
+    EXPECT_EQ(archiver.count(LogQueryFilter {}), -1) << "no table yet";
     archiver.archive(siteWith(u"O'Brien", u"a", {{1, 9999, u"e", 10, {}, {}}}));
     archiver.archive(siteWith(u"50%_x", u"b", {{0, 10000, u"s", 20, {}, {}}}));
     archiver.archive(siteWith(u"500 xx", u"c", {{1, 1, u"e", 30, {}, {}}}));
+    archiver.archive(siteWith(u"back\\slash", u"e", {{1, 2, u"e", 50, {}, {}}}));
     archiver.archive(siteWith(u"0123456789012345678901234567890123456789", u"d",
         {{1, -5, u"0123456789012345678901234567890123456789", 40, {}, {}}}));
 
@@ -1035,16 +1044,19 @@ TEST(AppTextsValuesTest, CountsAndRecordsFollowTheFilter)
         i32 count;
     };
     const Case cases[] = {
-        {-1, u"", 0, 0, 4},
+        {-1, u"", 0, 0, 5},
+        {-1, u"k\\s", 0, 0, 1},
+        {-1, u"k\\", 0, 0, 1},
+        {-1, u"ks", 0, 0, 0},
         {-1, u"O'Brien", 0, 0, 1},
         {-1, u"50%_", 0, 0, 1},
         {-1, u"%", 0, 0, 1},
         {-1, u"0", 0, 0, 3},
         {-2, u"", 0, 0, 1},
-        {-3, u"", 0, 0, 3},
+        {-3, u"", 0, 0, 4},
         {9999, u"", 0, 0, 1},
         {-1, u"", 20, 30, 2},
-        {-1, u"", 20, 0, 4},
+        {-1, u"", 20, 0, 5},
         {1, u"0", 0, 0, 1},
     };
     for (const Case& c : cases) {
@@ -1058,7 +1070,7 @@ TEST(AppTextsValuesTest, CountsAndRecordsFollowTheFilter)
 
     std::vector<LogRecord> records;
     ASSERT_TRUE(archiver.queryRecords(LogQueryFilter {}, records));
-    ASSERT_EQ(records.size(), 4u);
+    ASSERT_EQ(records.size(), 5u);
     std::map<i32, LogRecord> byId;
     for (const LogRecord& r : records)
         byId[r.id] = r;
