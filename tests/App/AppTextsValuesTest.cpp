@@ -1387,18 +1387,9 @@ TEST_F(FetchTextsTest, AFetchedSiteReportsEachStepInItsOwnWords)
         "Requesting system logs from North...", "Requesting system logs from North...",
         "Requesting system logs from North...", "Requesting event logs from North...",
         "Requesting event logs from North...", "Fetching logs from [North:10.0.0.1] finished", "Done."};
-    std::vector<std::string> seen;
-    for (const std::string& line : view.lines)
-        if (std::find(expected.begin(), expected.end(), line) != expected.end())
-            seen.push_back(line);
-    // Repeated-page handling decides how many requests a site takes; the texts and their order
-    // are what counts.
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.front(), "Connected to [North:10.0.0.1]\n");
-    EXPECT_EQ(seen.back(), "Done.");
-    EXPECT_FALSE(linesWith("Requesting system logs from North...").empty());
-    EXPECT_FALSE(linesWith("Requesting event logs from North...").empty());
-    EXPECT_EQ(linesWith("Fetching logs from [North:10.0.0.1] finished").size(), 1u);
+    // One line per request: system pages 1, 2 and the repeat of 2 that ends the system log, then
+    // event page 1 and its repeat.
+    EXPECT_EQ(view.lines, expected);
     for (const std::string& line : view.lines)
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 
