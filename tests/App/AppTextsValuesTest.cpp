@@ -1578,4 +1578,35 @@ TEST_F(FetchTextsTest, APeerWithoutLogAccessIsFetchedWithNoEntriesAndNoRequest)
     EXPECT_EQ(loader.configuration.lastSucceeded, 2);
 }
 
+TEST_F(FetchTextsTest, HealthVisitsShowEachSitesStatusInTurnWithoutOperationLogLines)
+{
+    RecorderScript a;
+    a.cameras = 8;
+    a.status = std::make_shared<ZelRemoteStatus_VideoServer>(nullptr);
+    admin.script("10.0.1.1", a);
+    RecorderScript b;
+    b.cameras = 4;
+    b.status = std::make_shared<ZelRemoteStatus>();
+    admin.script("10.0.1.2", b);
+    RecorderScript c;
+    c.videoServer = false;
+    c.status = std::make_shared<ZelRemoteStatus_VideoServer>(nullptr);
+    admin.script("10.0.1.3", c);
+    configure({site(u"a", u"A", u"10.0.1.1"), site(u"b", u"B", u"10.0.1.2"), site(u"c", u"C", u"10.0.1.3")},
+        {10001}, 1);
+    controller->setHealthPolling(true, false);
+    ASSERT_TRUE(ui.drainUntil([&] { return view.statusVisits.size() >= 4; }));
+    controller->setHealthPolling(false, false);
+    ui.runPending();
+    EXPECT_EQ(std::vector<std::string>(view.statusVisits.begin(), view.statusVisits.begin() + 4),
+        (std::vector<std::string> {"a", "b", "c", "a"}));
+    EXPECT_EQ(std::vector<i32>(view.statusChannels.begin(), view.statusChannels.begin() + 3),
+        (std::vector<i32> {8, 4, 0}));
+    EXPECT_EQ(std::vector<bool>(view.statusPresent.begin(), view.statusPresent.begin() + 3),
+        (std::vector<bool> {true, false, true}));
+    EXPECT_TRUE(linesWith("Connected to").empty());
+    EXPECT_TRUE(linesWith("Fetching logs").empty());
+    EXPECT_TRUE(linesWith("failed").empty());
+}
+
 } // namespace
