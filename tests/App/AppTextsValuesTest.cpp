@@ -1444,6 +1444,9 @@ TEST_F(FetchTextsTest, AFetchedSiteReportsEachStepInItsOwnWords)
         loader.load();
         return loader.configuration;
     }();
+    const std::string xml = AppTestFolder::read(folder.file("config.xml"));
+    EXPECT_EQ(xml.find("secret"), std::string::npos);
+    EXPECT_NE(xml.find("password=\"c2VjcmV0\""), std::string::npos);
     EXPECT_EQ(saved.lastFetchResult, 3);
     EXPECT_EQ(saved.lastSucceeded, 1);
     EXPECT_EQ(saved.lastFailed, 0);
