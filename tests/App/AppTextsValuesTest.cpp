@@ -32,6 +32,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -1433,6 +1434,12 @@ TEST_F(FetchTextsTest, AFetchedSiteReportsEachStepInItsOwnWords)
         EXPECT_EQ(info._versionInfo._model, 22000);
         EXPECT_EQ(utf8(info._versionInfo._version), "0100");
         EXPECT_EQ(info._versionInfo._oem, 0);
+        EXPECT_EQ(info._optionByte1, 0);
+        EXPECT_EQ(info._optionByte2, 0);
+        EXPECT_EQ(info._optionByte3, 0);
+        EXPECT_EQ(info._connectOption, 0);
+        // The built-in default host, not the configured one.
+        EXPECT_EQ(info._nameServiceHost, Configuration::defaultNameServiceHost());
     });
 
     // Stored: the kept ids only, with the disk event's text made from its data.
@@ -1610,6 +1617,30 @@ TEST_F(FetchTextsTest, HealthVisitsShowEachSitesStatusInTurnWithoutOperationLogL
     EXPECT_TRUE(linesWith("Connected to").empty());
     EXPECT_TRUE(linesWith("Fetching logs").empty());
     EXPECT_TRUE(linesWith("failed").empty());
+}
+
+TEST_F(FetchTextsTest, ANameServiceSiteIsReportedUnderItsRegisteredName)
+{
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(packTime(11, 2, 8, 7, 0, 0), 1, "boot")}};
+    admin.script("10.1.2.3", recorder);
+    names.answer("far-dvr", 0, htonl(0x0A010203), 9000, 9001);
+    configure({site(u"f", u"Far", u"far-dvr", true)}, {10001}, 1);
+    ASSERT_TRUE(fetch());
+    EXPECT_EQ(names.servers, (std::vector<std::string> {"ns.test:10088"}));
+    admin.inspect([&] {
+        ASSERT_EQ(admin.connectInfos.size(), 1u);
+        EXPECT_EQ(utf8(admin.connectInfos[0]._host), "10.1.2.3");
+        EXPECT_EQ(admin.connectInfos[0]._adminPort, 9000u);
+        EXPECT_EQ(admin.connectInfos[0]._watchPort, 9001u);
+    });
+    EXPECT_EQ(linesWith("Connected to"), (std::vector<std::string> {"Connected to [Far:far-dvr]\n"}));
+    EXPECT_EQ(linesWith("Fetching logs from"),
+        (std::vector<std::string> {"Fetching logs from [Far:far-dvr] finished"}));
+    Db db(folder.file("logs.db"));
+    // "Far" and "far-dvr", each with its zero byte.
+    EXPECT_EQ(db.column("SELECT hex(sitename) || '|' || hex(address) FROM logs"),
+        (std::vector<std::string> {"46617200|6661722D64767200"}));
 }
 
 } // namespace
