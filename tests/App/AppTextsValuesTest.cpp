@@ -1643,4 +1643,49 @@ TEST_F(FetchTextsTest, ANameServiceSiteIsReportedUnderItsRegisteredName)
         (std::vector<std::string> {"46617200|6661722D64767200"}));
 }
 
+TEST_F(FetchTextsTest, BackupDatabasesOfManualAndScheduledFetchesAreNamedByTheirKind)
+{
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(packTime(11, 2, 8, 7, 0, 0), 1, "boot")}};
+    admin.script("10.0.0.1", recorder);
+    configure({site(u"1", u"North", u"10.0.0.1")}, {10001}, 1);
+    const std::string backups = folder.file("backups");
+    std::filesystem::create_directory(backups);
+    {
+        std::lock_guard lock(controller->configLoader().lock());
+        Configuration& c = controller->configLoader().configuration;
+        c.backupEnabled = true;
+        c.backupFolder = ZelString(backups);
+        c.scheduleType = 0;
+        c.scheduleHour = 7;
+        c.scheduleMinute = 30;
+    }
+    controller->handleMessage(AppMessage::SettingsChanged, 3);
+
+    clock.set(localTime(2011, 2, 8, 7, 5, 9));
+    ASSERT_TRUE(fetch());
+    view.lines.clear();
+    clock.set(localTime(2011, 2, 8, 7, 30, 5));
+    controller->onSchedulerTimer();
+    ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(backups))
+        files.insert(entry.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string> {"M02-08-2011 07;05;09.db", "S02-08-2011.db"}));
+    for (const std::string& name : files) {
+        Db db(backups + "/" + name);
+        EXPECT_EQ(db.column("SELECT id FROM logs"), (std::vector<std::string> {"10001"})) << name;
+    }
+    admin.inspect([&] {
+        ASSERT_EQ(admin.systemRequests.size(), 4u);
+        EXPECT_EQ(admin.systemRequests[2].from, localTime(2011, 2, 7, 7, 30, 0));
+        EXPECT_EQ(admin.systemRequests[2].to, localTime(2011, 2, 8, 7, 30, 0));
+    });
+    ConfigurationLoader loader(folder.file("config.xml"));
+    loader.load();
+    EXPECT_EQ(loader.configuration.lastFetchResult, 5);
+    EXPECT_EQ(loader.configuration.lastFetchTime, localTime(2011, 2, 8, 7, 30, 5));
+}
+
 } // namespace
