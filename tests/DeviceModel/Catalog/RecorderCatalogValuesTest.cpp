@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -728,6 +729,468 @@ TEST(RecorderCatalogValues, AudioFlagFalseAppliesTheNoAudioAdjustment)
         std::string("n=4/0/0/4/1/4 ") + noAudio));
     EXPECT_TRUE(hasValues(std::make_unique<ZelProductInfo_DVR_Model150002>(0, name, false).get(),
         std::string("n=16/0/0/16/16/16 ") + noAudio));
+}
+
+} // namespace
+
+namespace {
+
+std::vector<Item> admin(bool tag1, u32 tag2, bool tag3)
+{
+    return {flag(1, tag1), byte(2, tag2), flag(3, tag3)};
+}
+std::vector<Item> counts(u32 camera, u32 audioIn, u32 audioOut, u32 alarmIn, u32 alarmOut, u32 textIn)
+{
+    return {byte(1, camera), byte(2, audioIn), byte(3, audioOut), byte(4, alarmIn), byte(5, alarmOut),
+        byte(6, textIn)};
+}
+std::vector<Item> audioCodecs(std::vector<u32> codes)
+{
+    std::vector<std::vector<Item>> entries;
+    for (u32 c : codes)
+        entries.push_back({byte(1, c)});
+    return {objects(1, entries)};
+}
+std::vector<Item> searchSet(std::vector<u32> codes)
+{
+    if (codes.empty())
+        return {flag(4, false), flag(5, true)};
+    return {flag(4, false), flag(5, true), dwords(7, std::move(codes))};
+}
+std::vector<Item> eventSet(std::vector<u32> codes)
+{
+    if (codes.empty())
+        return {byte(2, 0)};
+    return {dwords(1, std::move(codes))};
+}
+
+ProductItem peer(std::vector<u32> codes, u32 oem = 0, std::u16string sw = u"", std::u16string build = u"")
+{
+    return ProductItem(2, std::move(codes)).oem(oem).sw(std::move(sw)).build(std::move(build));
+}
+
+// Admin tag 3 read as false: the corrections that repair it decide whether the logs are fetched.
+// Each row gives admin tags 1, 2 and 3 after the read of {1=false, 2=0, 3=false}.
+struct AdminRow {
+    std::vector<u32> codes;
+    std::u16string sw;
+    const char* after;
+};
+
+const char* const kRepaired = "73.1=true 73.2=2 73.3=true";
+const char* const kLeft = "73.1=false 73.2=0 73.3=false";
+
+const AdminRow kAdminRows[] = {
+    {{90000, 90001}, u"", kRepaired},
+    {{90000, 90002}, u"", kRepaired},
+    {{90000, 90003}, u"", kLeft},
+    {{90000}, u"", kLeft},
+    {{90000, 91000}, u"", kLeft},
+    {{90000, 91000, 91001}, u"", kRepaired},
+    {{90000, 91000, 91002}, u"", kRepaired},
+    {{90000, 91000, 91100, 91101}, u"", kLeft},
+    {{90000, 92000, 92001}, u"1.0.0", kLeft},
+    {{90000, 92000, 92100, 92101}, u"", kLeft},
+    {{90000, 93000, 93001}, u"", kRepaired},
+    {{90000, 93000, 93003}, u"", kRepaired},
+    {{90000, 93000, 93005}, u"", kRepaired},
+    {{90000, 93000, 93006}, u"", kLeft},
+    {{90000, 93000, 93007}, u"", kLeft},
+    {{100000, 100001}, u"1.0.0", kRepaired},
+    {{100000, 100003}, u"1.0.0", kRepaired},
+    {{100000, 100002}, u"1.0.1", kLeft},
+    {{100000, 100002}, u"1.0.0 ", kLeft},
+    {{100000, 100002}, u"1.0", kLeft},
+    {{100000, 101000, 101001}, u"1.0.0", kLeft},
+    {{102000, 102001}, u"1.0.0", kLeft},
+    {{102000, 102100, 102102}, u"", kLeft},
+    {{250000, 250001}, u"", kLeft},
+    {{260000, 260001}, u"", kLeft},
+    {{110000, 110001}, u"", kRepaired},
+    {{110000, 110002}, u"", kLeft},
+    {{110000, 111000, 111001}, u"", kRepaired},
+    {{110000, 111000, 111002}, u"", kRepaired},
+    {{110000, 111000, 111003}, u"", kLeft},
+    {{110000, 111000}, u"", kLeft},
+    {{110000, 111000, 111100, 111101}, u"", kRepaired},
+    {{110000, 111000, 111100, 111300, 111301}, u"", kLeft},
+    {{110000, 111000, 111200, 111201}, u"", kLeft},
+    {{120000, 120001}, u"", kRepaired},
+    {{120000, 120003}, u"", kRepaired},
+    {{120000, 120004}, u"", kLeft},
+    {{60000, 60001}, u"", kRepaired},
+    {{60000, 60002}, u"", "73.1=false 73.2=2 73.3=true"},
+    {{60000, 60005}, u"", "73.1=false 73.2=2 73.3=true"},
+    {{60000, 60007}, u"", "73.1=false 73.2=2 73.3=true"},
+    {{60000, 60011}, u"", kRepaired},
+    {{60000, 60012}, u"", "73.1=false 73.2=2 73.3=true"},
+    {{60000, 60014}, u"", kRepaired},
+    {{60000, 60015}, u"", kRepaired},
+    {{60000, 60016}, u"", "73.1=false 73.2=2 73.3=true"},
+    {{60000, 60017}, u"", kLeft},
+    {{60000}, u"", kLeft},
+    {{160000, 160001}, u"", kLeft},
+    {{150000, 150002}, u"", kLeft},
+    {{10200, 10201}, u"", kLeft},
+    {{10100, 10104}, u"", kLeft},
+    {{140000, 140001}, u"", kLeft},
+    {{190000, 190001}, u"", kLeft},
+    {{200000, 200002}, u"", kLeft},
+    {{202000, 202002}, u"", kLeft},
+    {{201000, 201001}, u"", kLeft},
+    {{280000, 280001}, u"", kLeft},
+    {{270000, 270001}, u"", kLeft},
+    {{240000, 240008}, u"", kLeft},
+    {{20000, 20001}, u"", "73.1=false 73.2=2 73.3=false"},
+    {{20000, 20004}, u"", "73.1=false 73.2=2 73.3=false"},
+    {{20000, 20005}, u"", kLeft},
+    {{20000}, u"", kLeft},
+    {{1040000, 1040001}, u"", kLeft},
+};
+
+TEST(RecorderCatalogValues, LogAccessIsRepairedOnlyWhereTheCorrectionsSaySo)
+{
+    for (const AdminRow& row : kAdminRows) {
+        const auto product = peer(row.codes, 0, row.sw).record(73, admin(false, 0, false)).read();
+        ASSERT_NE(product, nullptr) << codesText(row.codes);
+        EXPECT_TRUE(hasValues(product.get(), row.after)) << "sw " << ZelString(row.sw).toUtf8();
+    }
+    // A raise leaves a value that is set: tag 2 = 3 stays 3.
+    EXPECT_TRUE(hasValues(
+        peer({90000, 90001}).record(73, admin(false, 3, false)).read().get(), "73.1=true 73.2=3 73.3=true"));
+    EXPECT_TRUE(hasValues(
+        peer({60000, 60003}).record(73, admin(false, 7, false)).read().get(), "73.1=true 73.2=7 73.3=true"));
+    // Without a stored admin record the constructor's block stands.
+    EXPECT_TRUE(hasValues(peer({90000, 93000, 93006}).read().get(), "73.3=true 73.15=6"));
+    EXPECT_TRUE(hasValues(peer({20000, 20001}).read().get(), "73.3=false"));
+}
+
+} // namespace
+
+namespace {
+
+struct ReadRow {
+    ProductItem item;
+    const char* values;
+    std::optional<Codes> search = {};
+    std::optional<Codes> events = {};
+};
+
+const std::u16string kBuildA = kRecorderBuildIdentifierA;
+const std::u16string kBuildB = kRecorderBuildIdentifierB;
+const std::u16string kBuild60000 = kFamily60000BuildText;
+
+// One row per branch of the load-time corrections, from hand-made peer items.
+const ReadRow kCorrectionRows[] = {
+    // C90000: the codec repair has no model test.
+    {peer({90000}).record(72, audioCodecs({1, 4})), "72.1=[(1=5)]"},
+    {peer({90000, 93000, 93001}).record(72, audioCodecs({1, 4})), "72.1=[(1=5)]"},
+    {peer({90000, 90001}).record(72, audioCodecs({4})), "72.1=[(1=4)]"},
+    {peer({90000, 90001}).record(72, audioCodecs({})), "72.1=[]"},
+    // An empty search set is filled; the fill leaves out 300004, which every later read removes.
+    {peer({90000, 90001}).record(67, searchSet({})), "",
+        Codes {1, 2, 3, 100, 201, 202, 203, 300, 100002, 200000, 200001, 200003, 200005, 300001, 300002,
+            300003, 400000}},
+    {peer({90000, 90003}).record(67, searchSet({})), "",
+        Codes {1, 2, 3, 100, 201, 202, 203, 300, 100002, 200000, 200001, 200003, 200005, 300001, 300002,
+            300003, 400000}},
+    {peer({90000, 90002}).record(67, searchSet({})), "",
+        Codes {1, 2, 3, 100, 201, 202, 100002, 200000, 200001, 200003, 200005, 300003, 400000}},
+    {peer({90000, 90002}).record(67, searchSet({1, 202, 300004})), "", Codes {1, 202}},
+    {peer({90000, 92000, 92002}).record(67, searchSet({1, 300004})), "", Codes {1, 300004}},
+    {peer({90000, 90001}).record(62, {dword(7, 0)}), "62.7=131039"},
+    {peer({90000, 90003}).record(62, {dword(7, 0)}), "62.7=131039"},
+    {peer({90000, 90001}).record(62, {dword(7, 5)}), "62.7=5"},
+    {peer({90000, 91000, 91001}).record(62, {dword(7, 0)}), "62.7=131039"},
+    {peer({90000, 91000, 91002}).record(62, {dword(7, 0)}), "62.7=131039"},
+    {peer({90000, 91000, 91100, 91101}).record(62, {dword(7, 0)}), "62.7=98015"},
+    {peer({90000, 93000, 93001}).record(62, {dword(7, 0)}), "62.7=0"},
+    {peer({90000, 92000, 92001}).record(62, {dword(7, 0)}), "62.7=0"},
+    {peer({90000, 90001}).record(61, counts(4, 4, 1, 4, 1, 4)).record(74, {byte(1, 0)}), "74.1=2"},
+    {peer({90000, 90001}).record(61, counts(4, 4, 1, 4, 1, 0)).record(74, {byte(1, 0)}), "74.1=0"},
+    {peer({90000, 90003}).record(61, counts(4, 4, 1, 4, 1, 4)).record(74, {byte(1, 0)}), "74.1=0"},
+    // C91000.
+    {peer({90000, 91000, 91002}, 200).record(70, eventSet({1, 300003, 300004})), "", {}, Codes {1}},
+    {peer({90000, 91000, 91002}, 0).record(70, eventSet({1, 300003, 300004})), "", {},
+        Codes {1, 300003, 300004}},
+    {peer({90000, 91000, 91100, 91101}, 200).record(70, eventSet({1, 300003})), "", {}, Codes {1, 300003}},
+    {peer({90000, 91000, 91001}).record(67, searchSet({})), "", kSearch91000 - Codes {300011}},
+    {peer({90000, 91000, 91001}).record(61, counts(4, 1, 1, 4, 1, 4)).record(74, {byte(1, 0)}), "74.1=2"},
+    // C92000 and C92100.
+    {peer({90000, 92000, 92001}, 0, u"1.0.0")
+            .record(40, {flag(5, false), flag(6, false), flag(7, false)})
+            .record(62, {byte(2, 10)}),
+        "40.5=true 40.6=true 40.7=true 62.2=3"},
+    {peer({90000, 92000, 92001}, 0, u"1.0.0").record(62, {byte(2, 16)}), "62.2=16"},
+    {peer({90000, 92000, 92001}, 0, u"1.0.0.").record(40, {flag(5, false)}).record(62, {byte(2, 10)}),
+        "40.5=false 62.2=10"},
+    {peer({90000, 92000, 92002}, 0, u"1.0.0").record(40, {flag(5, false)}).record(62, {byte(2, 10)}),
+        "40.5=false 62.2=10"},
+    {peer({90000, 92000, 92001}).record(67, searchSet({})), "", kSearch92000},
+    {peer({90000, 92000, 92002}).record(67, searchSet({})), "", Codes {}},
+    {peer({90000, 92000, 92001}, 360).record(40, {flag(1, true)}), "40.15=1 40.16=0"},
+    {peer({90000, 92000, 92002}, 360).record(40, {flag(1, true)}), "40.15=1 40.16=0"},
+    {peer({90000, 92000, 92002}, 240).record(40, {flag(1, true)}), "40.15=0 40.16=0"},
+    {peer({90000, 92000, 92100, 92101}, 240).record(40, {flag(1, true)}), "40.15=1 40.16=1"},
+    {peer({90000, 92000, 92100, 92101}, 360).record(40, {flag(1, true)}), "40.15=1 40.16=1"},
+    {peer({90000, 92000, 92100, 92101}, 3).record(40, {flag(1, true)}), "40.15=0 40.16=0"},
+    // C93000.
+    {peer({90000, 93000, 93001}, 0, u"1.0.0").record(65, {flag(3, true)}), "65.3=false"},
+    {peer({90000, 93000, 93005}, 0, u"1.0.0").record(65, {flag(3, true)}), "65.3=false"},
+    {peer({90000, 93000, 93006}, 0, u"1.0.0").record(65, {flag(3, true)}), "65.3=true"},
+    {peer({90000, 93000, 93001}, 0, u"1.0.1").record(65, {flag(3, true)}), "65.3=true"},
+    {peer({90000, 93000, 93001}).record(67, searchSet({})).record(70, eventSet({1, 203})), "",
+        Codes {1, 2, 3, 100, 201, 202, 203, 100002, 200000, 200001, 200003, 200005, 300001, 300002, 400000}},
+    {peer({90000, 93000, 93002}).record(67, searchSet({})).record(70, eventSet({300})), "",
+        Codes {1, 2, 3, 100, 201, 202, 300, 100002, 200000, 200001, 200003, 200005, 300001, 300002, 400000}},
+    {peer({90000, 93000, 93007}).record(67, searchSet({})), "", Codes {}},
+    {peer({90000, 93000, 93004}, 360).record(40, {flag(1, true)}), "40.15=1 40.16=0"},
+    {peer({90000, 93000, 93001}, 360).record(40, {flag(1, true)}), "40.15=0"},
+    {peer({90000, 93000, 93001}).record(61, counts(4, 4, 1, 4, 1, 2)).record(74, {byte(1, 0)}), "74.1=2"},
+
+    // C100000 and C101000.
+    {peer({100000, 100001}).record(67, searchSet({})), "",
+        Codes {1, 2, 3, 100, 201, 202, 203, 300, 100002, 200000, 200001, 200003, 300001, 300002, 300003,
+            300004, 400000}},
+    {peer({100000, 101000, 101001}).record(67, searchSet({})), "",
+        Codes {1, 2, 3, 100, 201, 202, 203, 300, 100002, 200000, 200001, 200003, 300001, 300002, 300003,
+            300004, 400000}},
+    {peer({100000, 100001}).record(67, searchSet({202, 300004})), "", Codes {202, 300004}},
+    {peer({100000, 100002}).record(72, audioCodecs({1, 7})), "72.1=[(1=7)]"},
+    {peer({100000, 101000, 101001}).record(72, audioCodecs({1, 7})), "72.1=[(1=7)]"},
+    {peer({100000, 100002}).record(72, audioCodecs({4, 7})), "72.1=[(1=4) (1=7)]"},
+    {peer({100000}).record(72, audioCodecs({1, 7})), "72.1=[(1=1) (1=7)]"},
+    {peer({102000, 102001}).record(72, audioCodecs({1, 4, 7})), "72.1=[(1=1) (1=4) (1=7)]"},
+    {peer({100000, 100003}).record(61, counts(4, 4, 1, 4, 4, 0)).record(74, {byte(1, 0)}), "74.1=2"},
+    {peer({100000, 101000, 101002}).record(74, {byte(1, 0)}), "74.1=2"},
+    {peer({100000, 100001}).record(67, searchSet({1})).record(62, {dword(7, 0)}), "67.4=true 62.7=524255"},
+    {peer({100000, 101000, 101001}).record(67, searchSet({1})).record(62, {dword(7, 0)}),
+        "67.4=true 62.7=524255"},
+    {peer({100000, 101000}).record(67, searchSet({1})).record(62, {dword(7, 0)}), "67.4=false 62.7=0"},
+    {peer({100000, 100001}, 0, u"1.0.0").record(65, {flag(3, true)}), "65.3=false"},
+    {peer({100000, 100001}, 0, u"1.0.2").record(65, {flag(3, true)}), "65.3=true"},
+    {peer({100000, 101000, 101001}, 0, u"1.0.0").record(65, {flag(3, true)}), "65.3=true"},
+
+    // C102000 and C102100: the search flag alone; 250000 and 260000 take the item as stored.
+    {peer({102000, 102001}).record(67, searchSet({1})), "67.4=true"},
+    {peer({102000, 102002}).record(67, searchSet({1})), "67.4=true"},
+    {peer({102000, 102003}).record(67, searchSet({1})), "67.4=false"},
+    {peer({102000, 102004}).record(67, searchSet({1})), "67.4=false"},
+    {peer({102000, 102100, 102101}).record(67, searchSet({1})), "67.4=true"},
+    {peer({102000, 102100, 102102}).record(67, searchSet({1})), "67.4=true"},
+    {peer({102000, 102100}).record(67, searchSet({1})), "67.4=false"},
+    {peer({250000, 250001}).record(67, searchSet({})).record(73, admin(false, 0, false)), "67.4=false 73.2=0",
+        Codes {}},
+    {peer({260000, 260001}).record(67, searchSet({1})), "67.4=false 81.1=-"},
+    {peer({102000, 102001}), "81.1=- 60.2=true"},
+
+    // C110000.
+    {peer({110000, 110001}).record(72, audioCodecs({4, 7})), "72.1=[(1=7)]"},
+    {peer({110000, 110001}).record(72, audioCodecs({7, 10})), "72.1=[(1=7) (1=10)]"},
+    {peer({110000, 110001}).record(72, audioCodecs({10})), "72.1=[(1=7)]"},
+    {peer({110000, 110002}).record(72, audioCodecs({4, 7})), "72.1=[(1=4) (1=7)]"},
+    {peer({110000, 110001}, 0, u"1.1.0").record(65, {flag(3, true)}), "65.3=false"},
+    {peer({110000, 110001}, 0, u"1.1.0").record(65, {flag(3, false)}), "65.3=false"},
+    {peer({110000, 110001}, 0, u"1.1").record(65, {flag(3, true)}), "65.3=true"},
+    {peer({110000, 110001}, 280).record(70, eventSet({1, 200005})), "", {}, Codes {1}},
+    {peer({110000, 110001}, 240).record(70, eventSet({1, 200005})), "", {}, Codes {1, 200005}},
+    {peer({110000, 110001}).record(67, searchSet({1, 202, 300004})), "", Codes {1}},
+    {peer({110000, 110002}).record(67, searchSet({1, 202, 300004})), "", Codes {1, 202, 300004}},
+    {peer({110000, 110001}).record(67, searchSet({})).record(70, eventSet({1, 200005})), "",
+        Codes {
+            1, 2, 3, 100, 201, 203, 100002, 200000, 200001, 200003, 200005, 300001, 300002, 300003, 400000}},
+    {peer({110000, 110001}).record(67, searchSet({})).record(70, eventSet({300})), "",
+        Codes {1, 2, 3, 100, 201, 203, 300, 100002, 200000, 200001, 200003, 300001, 300002, 300003, 400000}},
+    {peer({110000, 110001}).record(61, counts(4, 4, 1, 4, 1, 4)).record(74, {byte(1, 0)}), "74.1=2"},
+
+    // C111000.
+    {peer({110000, 111000, 111001}).record(61, counts(8, 4, 1, 8, 1, 8)), "n=8/4/1/8/2/8"},
+    {peer({110000, 111000, 111002}).record(61, counts(16, 4, 1, 16, 3, 16)), "n=16/4/1/16/3/16"},
+    {peer({110000, 111000, 111003}).record(61, counts(8, 4, 1, 8, 1, 8)), "n=8/4/1/8/1/8"},
+    {peer({110000, 111000}).record(61, counts(8, 4, 1, 8, 1, 8)), "n=8/4/1/8/1/8"},
+    {peer({110000, 111000, 111002}, 0, u"1.1.0").record(61, counts(16, 4, 1, 8, 2, 16)), "n=16/4/1/16/2/16"},
+    {peer({110000, 111000, 111001}, 0, u"1.1.0").record(61, counts(8, 4, 1, 8, 2, 8)), "n=8/4/1/8/2/8"},
+    {peer({110000, 111000, 111002}, 0, u"1.1.1").record(61, counts(16, 4, 1, 8, 2, 16)), "n=16/4/1/8/2/16"},
+    {peer({110000, 111000, 111001}, 240, u"1.1.0")
+            .record(40, {flag(3, true), flag(4, true)})
+            .record(70, eventSet({1, 200005})),
+        "40.3=false 40.4=false", {}, Codes {1}},
+    {peer({110000, 111000, 111001}, 240, u"1.1.1")
+            .record(40, {flag(3, true), flag(4, true)})
+            .record(70, eventSet({1, 200005})),
+        "40.3=true 40.4=true", {}, Codes {1, 200005}},
+    {peer({110000, 111000, 111002}, 280, u"1.1.0")
+            .record(40, {flag(3, true)})
+            .record(70, eventSet({1, 200005})),
+        "40.3=true", {}, Codes {1}},
+    {peer({110000, 111000, 111002}, 140, u"1.1.0").record(70, eventSet({1, 200005})), "", {}, Codes {1}},
+    {peer({110000, 111000, 111002}, 0, u"1.1.0").record(70, eventSet({1, 200005})), "", {},
+        Codes {1, 200005}},
+    {peer({110000, 111000, 111001}, 0, u"1.1.0").record(65, {flag(3, true)}), "65.3=false"},
+    {peer({110000, 111000, 111001}, 0, u"", u"").record(67, searchSet({1, 202, 300004})), "", Codes {1}},
+    {peer({110000, 111000, 111001}, 0, u"", kBuildA.substr(0, 6)).record(67, searchSet({1, 202, 300004})), "",
+        Codes {1}},
+    {peer({110000, 111000, 111001}, 0, u"", kBuildA).record(67, searchSet({1, 202, 300004})), "",
+        Codes {1, 202}},
+    {peer({110000, 111000, 111002}, 0, u"", kBuildA + u"0").record(67, searchSet({1, 202, 300004})), "",
+        Codes {1, 202}},
+    {peer({110000, 111000, 111003}, 0, u"").record(67, searchSet({1, 202, 300004})), "",
+        Codes {1, 202, 300004}},
+    {peer({110000, 111000, 111001}).record(67, searchSet({})).record(70, eventSet({300, 200005})), "",
+        Codes {1, 2, 3, 100, 201, 203, 300, 100002, 200000, 200001, 200003, 200005, 300001, 300002, 300003,
+            400000}},
+    {peer({110000, 111000, 111002}, 0, u"", kBuildB).record(67, searchSet({})).record(70, eventSet({1})), "",
+        Codes {1, 2, 3, 100, 201, 203, 100002, 200000, 200001, 200003, 300001, 300002, 300003, 400000}},
+    {peer({110000, 111000, 111001}).record(72, audioCodecs({4, 7})), "72.1=[(1=7)]"},
+    {peer({110000, 111000, 111002}).record(72, audioCodecs({10})), "72.1=[(1=7)]"},
+    {peer({110000, 111000, 111001}).record(61, counts(8, 4, 1, 8, 2, 8)).record(74, {byte(1, 0)}), "74.1=2"},
+
+    // C111100.
+    {peer({110000, 111000, 111100, 111101}, 0, u"1.2.2").record(40, {flag(1, true)}), "40.15=1 40.16=1"},
+    {peer({110000, 111000, 111100, 111101}, 0, u"1.2.0").record(40, {flag(1, true)}), "40.15=1 40.16=1"},
+    {peer({110000, 111000, 111100, 111101}, 0, u"1.2.1").record(40, {flag(1, true)}), "40.15=0 40.16=0"},
+    {peer({110000, 111000, 111100, 111300, 111301}, 0, u"1.2.2").record(40, {flag(1, true)}),
+        "40.15=0 40.16=0"},
+    {peer({110000, 111000, 111100, 111101}, 0, u"1.1.0").record(65, {flag(3, true)}), "65.3=false"},
+    {peer({110000, 111000, 111100, 111101}, 240, u"1.0.1")
+            .record(70, eventSet({1, 200005, 300005, 300006, 300007})),
+        "", {}, Codes {1}},
+    {peer({110000, 111000, 111100, 111101}, 240, u"1.0.0").record(70, eventSet({1, 200005, 300007})), "", {},
+        Codes {1}},
+    {peer({110000, 111000, 111100, 111101}, 240, u"1.0.3").record(70, eventSet({1, 200005, 300005})), "", {},
+        Codes {1, 200005, 300005}},
+    {peer({110000, 111000, 111100, 111101}, 242, u"1.0.1").record(70, eventSet({1, 200005, 300005})), "", {},
+        Codes {1, 200005, 300005}},
+    {peer({110000, 111000, 111100, 111101}).record(67, searchSet({1, 202, 300004})), "", Codes {1}},
+    {peer({110000, 111000, 111100, 111101}, 0, u"", kBuildB).record(67, searchSet({1, 202, 300004})), "",
+        Codes {1, 202}},
+    {peer({110000, 111000, 111100, 111101}).record(67, searchSet({})).record(70, eventSet({200005})), "",
+        Codes {1, 2, 3, 100, 201, 203, 300, 100002, 200000, 200001, 200003, 200005, 300001, 300002, 300003,
+            400000}},
+    {peer({110000, 111000, 111100, 111101}, 0, u"", kBuildB)
+            .record(67, searchSet({}))
+            .record(70, eventSet({1})),
+        "",
+        Codes {1, 2, 3, 100, 201, 202, 203, 300, 100002, 200000, 200001, 200003, 300001, 300002, 300003,
+            400000}},
+    {peer({110000, 111000, 111100, 111101}).record(72, audioCodecs({10})), "72.1=[(1=7)]"},
+    {peer({110000, 111000, 111100, 111101}).record(72, audioCodecs({4, 7})), "72.1=[(1=4) (1=7)]"},
+    {peer({110000, 111000, 111100, 111300, 111301}).record(67, searchSet({202, 300004})), "",
+        Codes {202, 300004}},
+
+    // C111200.
+    {peer({110000, 111000, 111200, 111201}).record(67, searchSet({1, 202, 300004})), "", Codes {1}},
+    {peer({110000, 111000, 111200, 111202}).record(67, searchSet({})), "",
+        Codes {1, 2, 3, 100, 201, 100002, 200000, 200001, 200003, 200005, 300001, 300002, 300003, 400000}},
+    {peer({110000, 111000, 111200}).record(67, searchSet({})), "", Codes {}},
+    {peer({110000, 111000, 111200, 111201}).record(72, audioCodecs({10})), "72.1=[(1=7)]"},
+    {peer({110000, 111000, 111200, 111201}).record(72, audioCodecs({4, 7})), "72.1=[(1=4) (1=7)]"},
+
+    // C120000.
+    {peer({120000, 120003}).record(61, counts(4, 4, 1, 8, 2, 4)), "n=4/2/1/8/2/4"},
+    {peer({120000, 120001}).record(61, counts(8, 3, 1, 8, 2, 8)), "n=8/3/1/8/2/8"},
+    {peer({120000, 120004}).record(61, counts(8, 4, 1, 8, 2, 8)), "n=8/4/1/8/2/8"},
+    {peer({120000, 120002}).record(72, audioCodecs({4, 7})), "72.1=[(1=7)]"},
+    {peer({120000, 120004}).record(72, audioCodecs({4, 7})), "72.1=[(1=4) (1=7)]"},
+    {peer({120000, 120002}, 0, u"1.1.0").record(65, {flag(3, true)}), "65.3=false"},
+    {peer({120000, 120001}).record(67, searchSet({})), "",
+        Codes {1, 2, 3, 100, 201, 203, 300, 100002, 200000, 200001, 200003, 200005, 300001, 300002, 300003,
+            400000}},
+    {peer({120000, 120003}).record(67, searchSet({5, 202, 300004})), "", Codes {5}},
+    {peer({120000, 120004}).record(67, searchSet({})), "", Codes {}},
+
+    // The search-flag rule of 200000 to 204000 and 201000 reaches family objects too.
+    {peer({200000}), "67.4=true"},
+    {peer({200000, 200001}).record(67, searchSet({1})), "67.4=true"},
+    {peer({200000, 200009}).record(67, searchSet({1})), "67.4=true"},
+    {peer({202000, 202002}).record(67, searchSet({1})), "67.4=true"},
+    {peer({203000, 203001}).record(67, searchSet({1})), "67.4=true"},
+    {peer({204000}).record(67, searchSet({1})), "67.4=true"},
+    {peer({201000}).record(67, searchSet({1})), "67.4=true"},
+    {peer({201000, 201001}).record(67, searchSet({1})), "67.4=true"},
+    {peer({280000, 280001}).record(67, searchSet({1})), "67.4=false"},
+    {peer({190000, 190001}).record(67, searchSet({1})), "67.4=false", Codes {1}},
+    // 190000: the fill for its two models only, and only into an empty set.
+    {peer({190000, 190001}).record(67, searchSet({})), "", kSearch190000},
+    {peer({190000, 190002}).record(67, searchSet({})), "", kSearch190000},
+    {peer({190000}).record(67, searchSet({})), "", Codes {}},
+
+    // Family 60000.
+    {peer({60000, 60001}).record(61, counts(4, 4, 1, 4, 0, 4)), "n=4/4/1/4/1/4"},
+    {peer({60000, 60001}).record(61, counts(4, 4, 1, 4, 2, 4)), "n=4/4/1/4/1/4"},
+    {peer({60000, 60001}).record(61, counts(4, 4, 1, 4, 3, 4)), "n=4/4/1/4/3/4"},
+    {peer({60000}).record(61, counts(0, 0, 0, 0, 2, 0)), "n=0/0/0/0/1/0"},
+    {peer({60000, 60002}).record(61, counts(4, 0, 0, 4, 0, 0)), "n=4/0/0/4/1/0"},
+    {peer({60000, 60003}).record(40, {flag(8, true)}).record(61, counts(16, 0, 0, 16, 2, 10)),
+        "n=16/4/1/16/1/10"},
+    {peer({60000, 60004}).record(40, {flag(8, true)}).record(61, counts(8, 0, 0, 8, 1, 8)), "n=8/4/1/8/1/8"},
+    {peer({60000, 60003}).record(40, {flag(8, false)}).record(61, counts(16, 0, 0, 16, 1, 10)),
+        "n=16/0/0/16/1/10"},
+    {peer({60000, 60003}).record(40, {flag(8, true)}).record(61, counts(16, 0, 1, 16, 1, 10)),
+        "n=16/0/1/16/1/10"},
+    {peer({60000, 60001}).record(40, {flag(8, true)}).record(61, counts(4, 0, 0, 4, 1, 4)), "n=4/0/0/4/1/4"},
+    {peer({60000, 60001}).record(61, counts(4, 4, 1, 4, 1, 4)).record(74, {byte(1, 0)}), "74.1=2"},
+    {peer({60000, 60016}).record(61, counts(4, 4, 1, 4, 1, 4)).record(74, {byte(1, 0)}), "74.1=2"},
+    {peer({60000, 60007}).record(61, counts(16, 4, 1, 16, 1, 4)).record(74, {byte(1, 0)}), "74.1=0"},
+    {peer({60000, 60002}).record(61, counts(4, 0, 0, 4, 1, 4)).record(74, {byte(1, 0)}), "74.1=0"},
+    {peer({60000, 60001}).record(67, searchSet({})).record(70, eventSet({300, 300002, 300003})), "",
+        Codes {1, 2, 3, 100, 201, 202, 300, 100002, 200000, 200001, 200003, 300002, 300003, 400000}},
+    {peer({60000, 60014}).record(67, searchSet({})).record(70, eventSet({300001, 300004})), "",
+        Codes {1, 2, 3, 100, 201, 202, 100002, 200000, 200001, 200003, 300001, 300004, 400000}},
+    {peer({60000, 60017}).record(67, searchSet({})), "", Codes {}},
+    {peer({60000}).record(67, searchSet({})), "", Codes {}},
+    {peer({60000, 60001}).record(67, searchSet({5})), "", Codes {5}},
+
+    // 60002: a searched-time flag of 2 drops to 1 unless a newer build of OEM 3 or 200 sends it.
+    {peer({60000, 60002}, 3, u"4.2.1").record(67, {byte(3, 2)}), "67.3=2"},
+    {peer({60000, 60002}, 200, u"5").record(67, {byte(3, 2)}), "67.3=2"},
+    {peer({60000, 60002}, 3, u"4.2.0").record(67, {byte(3, 2)}), "67.3=1"},
+    {peer({60000, 60002}, 3, u"4.10.0").record(67, {byte(3, 2)}), "67.3=1"},
+    {peer({60000, 60002}, 3, u"4.2.0", kBuild60000).record(67, {byte(3, 2)}), "67.3=1"},
+    {peer({60000, 60002}, 200, u"4.2.0", kBuild60000 + u"1").record(67, {byte(3, 2)}), "67.3=2"},
+    {peer({60000, 60002}, 3, u"", kBuild60000.substr(0, 6)).record(67, {byte(3, 2)}), "67.3=1"},
+    {peer({60000, 60002}, 130, u"4.2.1").record(67, {byte(3, 2)}), "67.3=1"},
+    {peer({60000, 60002}, 22, u"4.2.1", kBuild60000 + u"1").record(67, {byte(3, 2)}), "67.3=1"},
+    {peer({60000, 60002}, 0, u"4.2.1").record(67, {byte(3, 3)}), "67.3=3"},
+    {peer({60000, 60001}, 3, u"4.2.0").record(67, {byte(3, 2)}), "67.3=2"},
+
+    // Family 20000.
+    {peer({20000, 20001}).record(70, eventSet({4})), "", {}, Codes {3, 4, 300000}},
+    {peer({20000, 20002}).record(70, eventSet({1})), "", {}, Codes {1, 3, 4, 300000}},
+    {peer({20000, 20002}).record(70, eventSet({3})), "", {}, Codes {3, 300000}},
+    {peer({20000, 20003}).record(70, eventSet({})), "", {}, Codes {300000}},
+    {peer({20000, 20004}).record(70, eventSet({1, 300000})), "", {}, Codes {1, 300000}},
+    {peer({20000, 20005}).record(70, eventSet({})), "", {}, Codes {}},
+    {peer({20000}).record(70, eventSet({})), "", {}, Codes {}},
+    {peer({20000, 20001}).record(73, {flag(3, false), flag(4, false), byte(2, 0)}),
+        "73.2=2 73.3=false 73.4=true"},
+    {peer({20000, 20003}).record(73, {flag(4, false), byte(2, 5)}), "73.2=5 73.3=false 73.4=true"},
+    {peer({20000, 20005}).record(73, {flag(4, false), byte(2, 0)}), "73.2=0 73.4=false"},
+    {peer({20000}).record(73, {flag(4, false), byte(2, 0)}), "73.2=0 73.4=false"},
+    {peer({1040000, 1040001}).record(70, eventSet({})).record(73, {byte(2, 0)}), "73.2=0", {}, Codes {}},
+};
+
+TEST(RecorderCatalogValues, CorrectionsAfterReading)
+{
+    for (const ReadRow& row : kCorrectionRows) {
+        const auto product = row.item.read();
+        ASSERT_NE(product, nullptr);
+        const std::string what = className(product.get()) + " " + codesText(product->modelCodes()) + " oem "
+            + std::to_string(product->oem()) + " sw \"" + product->sw().toUtf8() + "\" build \""
+            + product->build().toUtf8() + "\"";
+        EXPECT_TRUE(hasValues(product.get(), row.values)) << what;
+        CapsView view(*product);
+        if (row.search) {
+            EXPECT_EQ(view.codes(67, 7), *row.search) << what;
+        }
+        if (row.events) {
+            EXPECT_EQ(view.codes(70, 1), *row.events) << what;
+        }
+        // Read once more from what the first read gives: the corrections have nothing left to do.
+        const auto again = readBack(*product);
+        ASSERT_NE(again, nullptr) << what;
+        EXPECT_EQ(capsText(*again), capsText(*product)) << what;
+    }
 }
 
 } // namespace
