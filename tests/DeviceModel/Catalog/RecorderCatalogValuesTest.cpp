@@ -1194,3 +1194,100 @@ TEST(RecorderCatalogValues, CorrectionsAfterReading)
 }
 
 } // namespace
+
+namespace {
+
+// Older recorders send only their short identity; the product the program builds for them is
+// never read, so its constructor's log access (admin tag 3) decides whether logs are fetched.
+struct LegacyRow {
+    i32 type;
+    i32 model;
+    const char16_t* version;
+    const std::type_info* expected;
+    const char* values;
+};
+
+const char* const kAdjusted
+    = "40.1=false 40.3=false 40.4=false 40.12=false 40.13=false 40.14=false 41.1=0 "
+      "65.6=false 68.6=false 73.4=false 73.5=false 73.6=false 73.7=0 73.8=0 74.2=false "
+      "74.3=false";
+
+const LegacyRow kLegacyRows[] = {
+    {1, 1, u"0303", &typeid(ZelProductInfo_DVR_Model200001),
+        "n=16/1/1/16/16/16 40.5=false 73.1=false 73.2=3 73.3=true 73.15=4"},
+    {1, 3, u"0303", &typeid(ZelProductInfo_DVR_Model200002),
+        "n=32/32/1/32/32/16 40.5=false 73.2=3 73.3=true 73.15=4"},
+    {1, 3, u"0100", &typeid(ZelProductInfo_DVR_Model200002), "73.1=false 73.2=3 73.3=true"},
+    {1, 2, u"0303", nullptr, ""},
+    {9, 1, u"0100", &typeid(ZelProductInfo_DVR_Model10101),
+        "n=4/4/1/4/2/4 40.5=true 73.1=false 73.2=1 73.3=true 73.15=3"},
+    {9, 4, u"0303", &typeid(ZelProductInfo_DVR_Model10104), "n=4/1/1/4/2/4 73.3=true"},
+    {10, 2, u"0303", &typeid(ZelProductInfo_DVR_Model10201), "n=9/4/1/9/9/9 73.3=true"},
+    {10, 3, u"0303", &typeid(ZelProductInfo_DVR_Model10202), "n=16/4/1/16/16/16 73.3=true"},
+    {10, 6, u"0303", &typeid(ZelProductInfo_DVR_Model10211), "n=9/4/1/9/9/9 73.3=true"},
+    {10, 8, u"0303", &typeid(ZelProductInfo_DVR_Model10212), "n=16/4/1/16/16/16 73.3=true"},
+    {10, 9, u"0303", nullptr, ""},
+    {12, 77, u"0303", &typeid(ZelProductInfo_DVR_Model140001),
+        "n=16/16/1/16/16/16 71.1=[(1=2 3=true) (1=3 3=false)] 73.1=true 73.2=2 73.3=true"},
+    {13, 1, u"0303", &typeid(ZelProductInfo_DVR_Model150003), "n=16/4/1/16/16/16 72.1=[(1=1)] 73.3=true"},
+    {13, 7, u"0303", &typeid(ZelProductInfo_DVR_Model150003),
+        "n=16/0/0/16/16/16 40.8=false 62.5=0 62.6=0 64.2=0 67.6=false 72.1=[] 73.3=true"},
+    {13, 9, u"0303", &typeid(ZelProductInfo_DVR_Model150001), "n=8/0/0/8/8/8 72.1=[] 73.3=true"},
+    {13, 4, u"0303", nullptr, ""},
+    {15, 1, u"0300", &typeid(ZelProductInfo_DVR_Model160002), "n=16/4/1/16/2/16 73.1=false 73.2=1 73.3=true"},
+    {15, 1, u"0203", &typeid(ZelProductInfo_DVR_Model160002),
+        "73.1=true 73.2=2 73.3=true 71.1=[(1=2 3=true)]"},
+    {15, 2, u"0100", &typeid(ZelProductInfo_DVR_Model160001),
+        "n=8/4/1/8/2/8 71.1=[(1=2 3=true) (1=3 3=true)] 73.1=false 73.2=1 73.3=true"},
+    {16, 1, u"0302", &typeid(ZelProductInfo_DVR_Model190002),
+        "n=8/2/1/8/2/8 73.1=false 73.2=1 73.3=true 73.15=5"},
+    {16, 2, u"0303", &typeid(ZelProductInfo_DVR_Model190001), "n=4/2/1/4/2/4 73.1=true 73.2=2 73.3=true"},
+    {18, 1, u"0303", &typeid(ZelProductInfo_DVR_Model60001), "n=4/4/1/4/1/4 40.5=true 73.1=true 73.3=true"},
+    {18, 11, u"0303", &typeid(ZelProductInfo_DVR_Model60001), "n=4/0/0/4/1/4 40.8=false 72.1=[] 73.3=true"},
+    {18, 10, u"0303", &typeid(ZelProductInfo_DVR_Model60002), "n=4/0/0/4/1/0 73.1=false 73.3=true"},
+    {18, 15, u"0303", &typeid(ZelProductInfo_DVR_Model60013), "n=8/4/1/8/1/8 73.3=true"},
+    {18, 16, u"0303", &typeid(ZelProductInfo_DVR_Model60012), "n=16/4/1/16/1/10 73.3=true"},
+    {18, 18, u"0303", &typeid(ZelProductInfo_DVR_Model60016), "n=4/4/1/4/1/4 73.3=true"},
+    {18, 14, u"0303", nullptr, ""},
+    {19, 2, u"0303", &typeid(ZelProductInfo_VideoServer_Model20003), "n=1/1/1/0/0/0 40.5=true 73.3=false"},
+    {19, 3, u"0303", &typeid(ZelProductInfo_VideoServer_Model20004), "n=1/0/0/0/0/0 73.3=false"},
+    {26, 1, u"0303", &typeid(ZelProductInfo_DVR_Model90001), "n=4/0/0/4/1/4 40.8=false 72.1=[] 73.3=true"},
+    {26, 4, u"0303", &typeid(ZelProductInfo_DVR_Model90001), "n=4/4/1/4/1/4 62.5=10 72.1=[(1=5)] 73.3=true"},
+    {26, 2, u"0303", nullptr, ""},
+    {27, 1, u"0303", &typeid(ZelProductInfo_DVR_Model110001), "n=4/4/1/4/1/4 62.7=524255 73.3=true"},
+    {28, 1, u"0303", &typeid(ZelProductInfo_DVR_Model111001), "n=8/4/1/8/2/8 62.7=524255 73.3=true 73.15=6"},
+    {28, 5, u"0303", &typeid(ZelProductInfo_DVR_Model111002), "n=16/4/1/16/2/16 73.3=true"},
+    {28, 9, u"0303", &typeid(ZelProductInfo_DVR_Model111001), "n=8/0/0/8/2/8 72.1=[] 73.3=true"},
+    {28, 16, u"0303", &typeid(ZelProductInfo_DVR_Model111002), "n=16/0/0/16/2/16 72.1=[] 73.3=true"},
+    {28, 17, u"0303", nullptr, ""},
+    {29, 2, u"0303", &typeid(ZelProductInfo_DVR_Model120002), "n=16/2/1/8/2/16 73.3=true"},
+    {31, 2, u"0303", &typeid(ZelProductInfo_DVR_Model111201), "n=8/4/1/8/2/0 73.3=true 73.15=6"},
+    {31, 3, u"0303", &typeid(ZelProductInfo_DVR_Model111202), "n=16/4/1/16/2/0 73.3=true"},
+    {31, 1, u"0303", nullptr, ""},
+};
+
+TEST(RecorderCatalogValues, OlderRecordersGetTheirCatalogProduct)
+{
+    for (const LegacyRow& row : kLegacyRows) {
+        const VersionInfo version(row.type, row.model, ZelString(row.version), 7);
+        const auto product = version.createProductInfo();
+        const std::string what = version.toString().toUtf8();
+        if (row.expected == nullptr) {
+            EXPECT_EQ(product, nullptr) << what;
+            continue;
+        }
+        ASSERT_NE(product, nullptr) << what;
+        EXPECT_TRUE(typeid(*product) == *row.expected) << what << ": " << className(product.get());
+        EXPECT_EQ(product->oem(), 0u) << what;
+        EXPECT_TRUE(hasValues(product.get(), row.values)) << what;
+        EXPECT_TRUE(hasValues(product.get(), kAdjusted)) << what;
+    }
+    // Type 16 also gains 200005 in both sets.
+    const auto mobile = VersionInfo(16, 2, ZelString(u"0303"), 0).createProductInfo();
+    ASSERT_NE(mobile, nullptr);
+    CapsView view(*mobile);
+    EXPECT_EQ(view.codes(67, 7), kSearch190000 + Codes {200005});
+    EXPECT_EQ(view.codes(70, 1), kEvents190000 + Codes {200005});
+}
+
+} // namespace
