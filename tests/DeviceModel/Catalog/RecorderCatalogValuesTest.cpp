@@ -1291,3 +1291,109 @@ TEST(RecorderCatalogValues, OlderRecordersGetTheirCatalogProduct)
 }
 
 } // namespace
+
+namespace {
+
+// Little-endian bytes, written field by field.
+class Le {
+public:
+    Le& put8(u32 v)
+    {
+        _bytes.push_back(static_cast<u8>(v));
+        return *this;
+    }
+    Le& put16(u32 v) { return put8(v & 0xFF).put8(v >> 8); }
+    Le& put32(u32 v) { return put16(v & 0xFFFF).put16(v >> 16); }
+    Le& seq(std::initializer_list<u32> values)
+    {
+        for (u32 v : values)
+            put8(v);
+        return *this;
+    }
+    Le& text(const std::string& s)
+    {
+        put16(static_cast<u32>(s.size()));
+        for (char c : s)
+            put8(static_cast<unsigned char>(c));
+        return *this;
+    }
+    Le& codes(const std::vector<u32>& list)
+    {
+        put32(static_cast<u32>(list.size()));
+        for (u32 c : list)
+            put32(c);
+        return *this;
+    }
+    Bytes bytes() const { return _bytes; }
+
+private:
+    Bytes _bytes;
+};
+
+// The stream form of a video server: identity, then records 40, 41 and 60 to 75 in key order. The
+// access bit set, the search set, admin tags 1 to 3 and the text-in search value are left at 0.
+Bytes videoServerStream(const std::vector<u32>& models, std::initializer_list<u32> deviceCounts,
+    const std::vector<u32>& events, std::initializer_list<u32> audioCodes)
+{
+    Le s;
+    s.put32(2).put32(1).put32(static_cast<u32>(models.size()));
+    for (u32 m : models)
+        s.put32(m);
+    s.put32(0).text("N").text("").text("").text("");
+    s.seq({1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0, 0, 0, 0}); // 40
+    s.put8(0); // 41
+    s.seq({1, 0, 0}); // 60
+    s.seq(deviceCounts); // 61
+    s.seq({2, 10, 2, 0, 1, 1}).put32(0); // 62
+    s.put8(1).put32(0); // 63
+    s.put8(4); // 64
+    s.seq({0, 0, 0, 1, 0, 0, 0, 0}); // 65
+    s.seq({0, 0, 0}); // 66
+    s.seq({2, 0, 2, 0, 1, 1}).codes({}).put8(0); // 67
+    s.seq({2, 1, 1, 1, 1, 1, 1, 0, 0}); // 68
+    s.put8(2); // 69
+    s.codes(events).put8(0); // 70
+    s.put32(1).seq({4, 0}); // 71
+    s.put32(static_cast<u32>(audioCodes.size())).seq(audioCodes); // 72
+    s.seq({0, 0, 0, 0, 0, 0, 0, 0}).put32(0).seq({0, 0, 1, 0}).put16(0).put8(5); // 73
+    s.seq({0, 0, 0}); // 74
+    s.put8(2); // 75
+    return s.bytes();
+}
+
+TEST(RecorderCatalogValues, StreamReadingRunsTheSameCorrections)
+{
+    {
+        auto product = built({90000, 90001});
+        ByteStream in(videoServerStream({90000, 90001}, {4, 4, 1, 4, 1, 4}, {1, 100}, {1, 4}));
+        product->readFrom(in.stream());
+        EXPECT_EQ(in.stream().remaining(), 0u);
+        EXPECT_TRUE(hasValues(product.get(),
+            "n=4/4/1/4/1/4 40.8=true 62.7=131039 65.4=1 67.3=2 69.1=2 72.1=[(1=5)] 73.1=true 73.2=2 "
+            "73.3=true "
+            "73.15=5 74.1=2 75.1=2"));
+        CapsView view(*product);
+        EXPECT_EQ(view.codes(70, 1), (Codes {1, 100}));
+        EXPECT_EQ(view.codes(67, 7),
+            (Codes {1, 2, 3, 100, 201, 202, 203, 300, 100002, 200000, 200001, 200003, 200005, 300001, 300002,
+                300003, 400000}));
+    }
+    {
+        auto product = built({20000, 20001});
+        ByteStream in(videoServerStream({20000, 20001}, {1, 1, 1, 1, 1, 0}, {4}, {1}));
+        product->readFrom(in.stream());
+        EXPECT_EQ(in.stream().remaining(), 0u);
+        EXPECT_TRUE(hasValues(product.get(), "73.2=2 73.3=false 73.4=true 72.1=[(1=1)]"));
+        EXPECT_EQ(CapsView(*product).codes(70, 1), (Codes {3, 4, 300000}));
+    }
+    {
+        auto product = built({60000, 60003});
+        ByteStream in(videoServerStream({60000, 60003}, {16, 0, 0, 16, 2, 10}, {300}, {1}));
+        product->readFrom(in.stream());
+        EXPECT_TRUE(hasValues(product.get(), "n=16/4/1/16/1/10 73.1=true 73.2=2 73.3=true 74.1=2"));
+        EXPECT_EQ(CapsView(*product).codes(67, 7),
+            (Codes {1, 2, 3, 100, 201, 202, 300, 100002, 200000, 200001, 200003, 400000}));
+    }
+}
+
+} // namespace
