@@ -1397,3 +1397,185 @@ TEST(RecorderCatalogValues, StreamReadingRunsTheSameCorrections)
 }
 
 } // namespace
+
+namespace {
+
+// Whole records of one model per block, as the archive carries them: every tag of the access
+// flags (40), the access values (62), watch (65), record (66), clip copy (68) and admin (73).
+struct RecordsRow {
+    std::vector<u32> codes;
+    const char* accessable;
+    const char* access;
+    const char* watch;
+    const char* record;
+    const char* clipCopy;
+    const char* admin;
+};
+
+const char* const kNoRecording = "1=false 2=false 3=false";
+
+const RecordsRow kRecordRows[] = {
+    {{90000, 90001},
+        "1=true 2=true 3=true 4=true 5=true 6=true 7=true 8=false 9=false 10=true 11=true 12=false 13=false "
+        "14=false 15=0 16=0",
+        "1=2 2=10 3=2 4=0 5=10 6=1 7=131039", "1=false 2=true 3=false 4=1 5=false 6=false 7=0 8=0",
+        kNoRecording, "1=2 2=true 3=true 4=true 5=true 6=true 7=true 8=false 9=false",
+        "1=true 2=2 3=true 4=true 5=false 6=false 7=0 8=0 10=false 11=0 12=1 13=0 14=0 15=5"},
+    {{90000, 91000, 91100, 91101},
+        "1=true 2=true 3=true 4=true 5=true 6=true 7=true 8=true 9=false 10=true 11=true 12=false 13=false "
+        "14=false 15=0 16=0",
+        "1=2 2=10 3=2 4=0 5=1 6=1 7=98015", "1=false 2=false 3=false 4=1 5=false 6=false 7=0 8=0",
+        kNoRecording, "1=2 2=true 3=true 4=true 5=true 6=false 7=true 8=false 9=false",
+        "1=true 2=2 3=true 4=true 5=false 6=false 7=0 8=0 10=false 11=0 12=1 13=0 14=1 15=5"},
+    {{90000, 92000, 92001},
+        "1=true 2=true 3=true 4=true 5=true 6=true 7=true 8=false 9=false 10=true 11=true 12=false 13=false "
+        "14=false 15=0 16=0",
+        "1=2 2=3 3=2 4=0 5=0 6=0 7=15455", "1=false 2=false 3=false 4=1 5=false 6=false 7=0 8=0",
+        kNoRecording, "1=2 2=true 3=true 4=true 5=false 6=false 7=true 8=false 9=false",
+        "1=false 2=2 3=true 4=true 5=false 6=false 7=0 8=0 10=false 11=0 12=1 13=0 14=0 15=5"},
+    {{90000, 93000, 93001},
+        "1=true 2=true 3=true 4=true 5=true 6=true 7=true 8=false 9=false 10=true 11=true 12=false 13=false "
+        "14=false 15=1 16=1",
+        "1=2 2=10 3=2 4=0 5=10 6=1 7=524255", "1=false 2=true 3=false 4=1 5=false 6=false 7=0 8=0",
+        kNoRecording, "1=2 2=true 3=true 4=true 5=false 6=true 7=true 8=false 9=false",
+        "1=true 2=2 3=true 4=true 5=true 6=false 7=0 8=0 10=false 11=0 12=1 13=0 14=0 15=6"},
+    {{100000, 100001},
+        "1=true 2=true 3=true 4=true 5=true 6=true 7=true 8=true 9=false 10=true 11=true 12=false 13=false "
+        "14=true 15=0 16=0",
+        "1=2 2=10 3=2 4=0 5=1 6=1 7=1048543", "1=false 2=false 3=false 4=1 5=false 6=false 7=0 8=0",
+        kNoRecording, "1=2 2=true 3=true 4=true 5=true 6=false 7=true 8=false 9=false",
+        "1=true 2=2 3=true 4=true 5=true 6=false 7=0 8=0 10=false 11=0 12=1 13=0 14=0 15=5"},
+    {{102000, 102001},
+        "1=true 2=true 3=true 4=true 5=true 6=true 7=true 8=false 9=false 10=true 11=true 12=false 13=false "
+        "14=true 15=0 16=0",
+        "1=2 2=10 3=2 4=0 5=1 6=1 7=1048543", "1=false 2=true 3=false 4=1 5=false 6=false 7=0 8=0",
+        kNoRecording, "1=2 2=true 3=true 4=true 5=true 6=true 7=true 8=false 9=false",
+        "1=true 2=2 3=true 4=true 5=true 6=false 7=0 8=0 10=false 11=1 12=1 13=0 14=0 15=5"},
+    {{250000, 250001},
+        "1=true 2=true 3=true 4=true 5=true 6=true 7=true 8=false 9=false 10=true 11=true 12=false 13=false "
+        "14=true 15=0 16=0",
+        "1=2 2=10 3=2 4=0 5=10 6=1 7=1032159", "1=false 2=true 3=false 4=1 5=false 6=false 7=1 8=0",
+        kNoRecording, "1=2 2=true 3=true 4=true 5=true 6=true 7=true 8=false 9=false",
+        "1=true 2=2 3=true 4=true 5=true 6=false 7=0 8=1 9={1,2,3,4,5,6,7} 10=true 11=0 12=1 13=0 14=0 15=5"},
+    {{260000, 260001},
+        "1=true 2=true 3=true 4=true 5=true 6=true 7=true 8=false 9=false 10=true 11=true 12=false 13=false "
+        "14=true 15=0 16=0",
+        "1=2 2=10 3=2 4=0 5=10 6=1 7=1048543", "1=false 2=true 3=false 4=1 5=false 6=false 7=0 8=0",
+        kNoRecording, "1=2 2=true 3=true 4=true 5=true 6=true 7=true 8=false 9=false",
+        "1=true 2=2 3=true 4=true 5=true 6=false 7=0 8=0 10=false 11=1 12=1 13=0 14=0 15=5"},
+    {{110000, 110001},
+        "1=true 2=true 3=true 4=true 5=true 6=true 7=true 8=true 9=false 10=true 11=true 12=false 13=false "
+        "14=false 15=0 16=0",
+        "1=2 2=10 3=2 4=0 5=1 6=1 7=524255", "1=false 2=false 3=false 4=1 5=false 6=false 7=0 8=0",
+        kNoRecording, "1=2 2=true 3=true 4=true 5=true 6=true 7=true 8=false 9=false",
+        "1=true 2=2 3=true 4=true 5=true 6=false 7=0 8=1 10=false 11=1 12=1 13=0 14=0 15=5"},
+    {{110000, 111000, 111100, 111101},
+        "1=true 2=true 3=true 4=true 5=true 6=true 7=true 8=true 9=false 10=true 11=true 12=false 13=false "
+        "14=false 15=0 16=0",
+        "1=2 2=10 3=2 4=0 5=1 6=1 7=524255", "1=false 2=false 3=false 4=1 5=false 6=false 7=0 8=0",
+        kNoRecording, "1=2 2=true 3=true 4=true 5=true 6=false 7=true 8=false 9=false",
+        "1=true 2=2 3=true 4=true 5=false 6=false 7=0 8=0 10=false 11=0 12=1 13=0 14=0 15=5"},
+    {{110000, 111000, 111200, 111201},
+        "1=true 2=true 3=true 4=true 5=true 6=true 7=true 8=true 9=false 10=true 11=true 12=false 13=false "
+        "14=false 15=0 16=0",
+        "1=2 2=10 3=2 4=0 5=1 6=1 7=524255", "1=false 2=false 3=false 4=1 5=false 6=false 7=0 8=0",
+        kNoRecording, "1=2 2=true 3=true 4=true 5=false 6=false 7=true 8=false 9=false",
+        "1=true 2=2 3=true 4=true 5=true 6=false 7=0 8=0 10=false 11=1 12=1 13=0 14=0 15=6"},
+    {{120000, 120001},
+        "1=true 2=true 3=true 4=true 5=true 6=true 7=true 8=true 9=false 10=false 11=true 12=false 13=false "
+        "14=false 15=0 16=0",
+        "1=2 2=10 3=2 4=0 5=1 6=1 7=4603871", "1=false 2=false 3=false 4=1 5=false 6=false 7=0 8=0",
+        kNoRecording, "1=2 2=true 3=true 4=true 5=true 6=true 7=true 8=false 9=false",
+        "1=true 2=2 3=true 4=true 5=false 6=false 7=0 8=0 9={2} 10=true 11=0 12=1 13=0 14=0 15=5"},
+    {{190000, 190001},
+        "1=false 2=false 3=false 4=false 5=true 6=true 7=true 8=false 9=false 10=false 11=true 12=false "
+        "13=false 14=false 15=0 16=0",
+        "1=2 2=10 3=2 4=0 5=0 6=0 7=0", "1=false 2=false 3=false 4=1 5=true 6=false 7=1 8=0", kNoRecording,
+        "1=2 2=true 3=true 4=true 5=true 6=true 7=true 8=false 9=false",
+        "1=true 2=2 3=true 4=false 5=false 6=false 7=0 8=0 10=false 11=0 12=1 13=0 14=0 15=5"},
+    {{200000, 200001},
+        "1=false 2=true 3=false 4=false 5=false 6=true 7=true 8=true 9=false 10=true 11=true 12=false "
+        "13=false "
+        "14=false 15=0 16=0",
+        "1=0 2=16 3=10 4=0 5=10 6=10 7=0", "1=false 2=false 3=false 4=1 5=false 6=false 7=2 8=0",
+        kNoRecording, "1=2 2=true 3=true 4=false 5=true 6=false 7=true 8=false 9=false",
+        "1=false 2=3 3=true 4=false 5=false 6=false 7=0 8=0 10=false 11=0 12=1 13=0 14=0 15=4"},
+    {{201000, 201001},
+        "1=false 2=true 3=true 4=true 5=false 6=true 7=true 8=true 9=false 10=true 11=true 12=false 13=false "
+        "14=false 15=0 16=0",
+        "1=0 2=16 3=10 4=0 5=10 6=10 7=0", "1=false 2=false 3=false 4=1 5=false 6=false 7=2 8=0",
+        kNoRecording, "1=2 2=true 3=true 4=false 5=true 6=false 7=true 8=false 9=false",
+        "1=false 2=3 3=true 4=false 5=false 6=false 7=0 8=0 10=false 11=0 12=1 13=0 14=0 15=4"},
+    {{280000, 280001},
+        "1=true 2=true 3=true 4=true 5=true 6=true 7=true 8=false 9=false 10=true 11=true 12=false 13=false "
+        "14=false 15=0 16=1",
+        "1=2 2=16 3=16 4=0 5=16 6=1 7=0", "1=false 2=true 3=false 4=1 5=false 6=false 7=1 8=0", kNoRecording,
+        "1=2 2=true 3=true 4=false 5=true 6=false 7=true 8=false 9=false",
+        "1=false 2=2 3=true 4=true 5=true 6=false 7=0 8=0 10=false 11=0 12=1 13=0 14=0 15=0"},
+    {{60000, 60001},
+        "1=true 2=true 3=false 4=false 5=true 6=true 7=true 8=true 9=false 10=true 11=true 12=false 13=false "
+        "14=false 15=0 16=0",
+        "1=2 2=10 3=2 4=0 5=1 6=1 7=0", "1=false 2=false 3=false 4=1 5=true 6=false 7=0 8=0", kNoRecording,
+        "1=2 2=true 3=true 4=true 5=true 6=false 7=true 8=false 9=false",
+        "1=true 2=2 3=true 4=false 5=false 6=false 7=0 8=0 10=false 11=0 12=1 13=0 14=0 15=5"},
+    {{10100, 10101},
+        "1=false 2=false 3=false 4=false 5=true 6=true 7=true 8=false 9=false 10=false 11=true 12=false "
+        "13=false 14=false 15=0 16=0",
+        "1=2 2=10 3=2 4=0 5=0 6=0 7=0", "1=false 2=false 3=false 4=1 5=false 6=false 7=1 8=0", kNoRecording,
+        "1=1 2=false 3=false 4=false 5=false 6=false 7=false 8=false 9=false",
+        "1=false 2=1 3=true 4=false 5=false 6=false 7=0 8=0 10=false 11=0 12=1 13=0 14=0 15=3"},
+    {{140000, 140001},
+        "1=false 2=false 3=false 4=false 5=true 6=true 7=true 8=true 9=false 10=true 11=true 12=false "
+        "13=false "
+        "14=false 15=0 16=0",
+        "1=2 2=10 3=2 4=0 5=1 6=1 7=0", "1=false 2=false 3=false 4=1 5=true 6=false 7=1 8=0", kNoRecording,
+        "1=2 2=true 3=true 4=true 5=true 6=false 7=true 8=false 9=false",
+        "1=true 2=2 3=true 4=false 5=false 6=false 7=0 8=0 10=false 11=0 12=1 13=0 14=0 15=5"},
+    {{270000, 270001},
+        "1=true 2=true 3=true 4=true 5=true 6=true 7=true 8=true 9=false 10=true 11=true 12=false 13=true "
+        "14=false 15=1 16=0",
+        "1=2 2=10 3=2 4=0 5=10 6=1 7=933855", "1=false 2=true 3=false 4=1 5=false 6=false 7=0 8=0",
+        kNoRecording, "1=2 2=true 3=true 4=true 5=false 6=true 7=true 8=false 9=false",
+        "1=true 2=2 3=true 4=true 5=true 6=false 7=0 8=0 10=false 11=0 12=1 13=0 14=0 15=5"},
+    {{240000, 240001},
+        "1=true 2=true 3=true 4=true 5=true 6=true 7=true 8=false 9=false 10=true 11=true 12=false 13=false "
+        "14=true 15=0 16=0",
+        "1=2 2=10 3=2 4=0 5=10 6=1 7=933855", "1=false 2=true 3=false 4=1 5=false 6=false 7=0 8=0",
+        kNoRecording, "1=2 2=true 3=true 4=true 5=true 6=true 7=true 8=false 9=false",
+        "1=true 2=2 3=true 4=true 5=true 6=false 7=0 8=0 10=false 11=0 12=1 13=0 14=0 15=5"},
+    {{20000, 20001},
+        "1=true 2=true 3=true 4=true 5=true 6=true 7=false 8=true 9=true 10=true 11=true 12=false 13=true "
+        "14=false 15=0 16=0",
+        "1=3 2=20 3=0 4=1 5=1 6=1 7=0", "1=true 2=false 3=true 4=1 5=false 6=false 7=1 8=1",
+        "1=true 2=true 3=true", "1=0 2=false 3=false 4=false 5=false 6=false 7=false 8=false 9=false",
+        "1=false 2=2 3=false 4=true 5=false 6=false 7=0 8=0 10=false 11=0 12=1 13=0 14=0 15=5"},
+    {{20000, 20005},
+        "1=true 2=true 3=true 4=true 5=true 6=true 7=true 8=false 9=true 10=true 11=true 12=false 13=true "
+        "14=false 15=0 16=0",
+        "1=3 2=20 3=1 4=1 5=20 6=1 7=0", "1=true 2=true 3=true 4=3 5=false 6=true 7=1 8=2",
+        "1=true 2=true 3=true", "1=2 2=true 3=true 4=true 5=false 6=false 7=true 8=false 9=false",
+        "1=false 2=2 3=true 4=true 5=true 6=true 7=1 8=0 10=false 11=0 12=2 13=0 14=0 15=5"},
+    {{1040000, 1040001},
+        "1=false 2=false 3=false 4=false 5=false 6=true 7=false 8=false 9=false 10=false 11=false 12=false "
+        "13=false 14=false 15=0 16=0",
+        "1=0 2=1 3=0 4=0 5=0 6=0 7=0", "1=false 2=false 3=false 4=1 5=false 6=false 7=1 8=0", kNoRecording,
+        "1=0 2=false 3=false 4=false 5=false 6=false 7=false 8=false 9=false",
+        "1=false 2=0 3=false 4=false 5=false 6=false 7=0 8=0 10=false 11=0 12=1 13=0 14=0 15=1"},
+};
+
+TEST(RecorderCatalogValues, WholeRecordsOfOneModelPerBlock)
+{
+    for (const RecordsRow& row : kRecordRows) {
+        const auto product = built(row.codes);
+        ASSERT_NE(product, nullptr) << codesText(row.codes);
+        const std::string what = className(product.get());
+        EXPECT_EQ(capsLine(*product, 40), row.accessable) << what;
+        EXPECT_EQ(capsLine(*product, 62), row.access) << what;
+        EXPECT_EQ(capsLine(*product, 65), row.watch) << what;
+        EXPECT_EQ(capsLine(*product, 66), row.record) << what;
+        EXPECT_EQ(capsLine(*product, 68), row.clipCopy) << what;
+        EXPECT_EQ(capsLine(*product, 73), row.admin) << what;
+    }
+}
+
+} // namespace
