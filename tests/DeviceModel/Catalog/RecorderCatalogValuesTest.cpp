@@ -483,7 +483,7 @@ TEST(RecorderCatalogValues, ModelsHoldTheirCodeSets)
 
 namespace {
 
-// The factory meeting a family or sub-family code as the most specific known one: the class, the
+// The factory meeting a family or sub-family code as the last known one of its list: the class, the
 // list its constructor gives, and whose block the object carries.
 const WiringCase kFamilyWiring[] = {
     {2, {90000}, &typeid(ZelProductInfo_DVR_Family90000), {90000}},
@@ -547,7 +547,7 @@ TEST(RecorderCatalogValues, FactoryBuildsTheNamedClass)
 }
 
 // A family object made for a bare family code carries the category defaults only; a sub-family
-// object carries its parent's block under its own code, with the special flag values.
+// object carries its parent's block under its own code, with the flag values the sub-family passes.
 const ValuesRow kFamilyObjects[] = {
     {{90000}, 0,
         "n=0/0/0/0/0/0 40.1=false 40.8=false 62.7=0 67.7={} 70.1={} 71.1=[] 72.1=[] 73.1=false 73.3=false "
