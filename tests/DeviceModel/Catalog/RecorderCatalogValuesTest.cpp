@@ -483,8 +483,8 @@ TEST(RecorderCatalogValues, ModelsHoldTheirCodeSets)
 
 namespace {
 
-// The factory meeting a family or sub-family code as the last known one of its list: the class, the
-// list its constructor gives, and whose block the object carries.
+// The factory meeting a family or sub-family code as the known code nearest the end of the list: the class,
+// the list its constructor gives, and whose block the object carries.
 const WiringCase kFamilyWiring[] = {
     {2, {90000}, &typeid(ZelProductInfo_DVR_Family90000), {90000}},
     {2, {90000, 99999}, &typeid(ZelProductInfo_DVR_Family90000), {90000}},
