@@ -13,6 +13,7 @@
 #include "DeviceClient/Marlix_AdminClient.h"
 #include "DeviceClient/Marlix_AdminClientFacade.h"
 #include "DeviceClient/Marlix_AdminClientRepository.h"
+#include "DeviceClient/Marlix_AdminClientRepositoryManager.h"
 #include "DeviceClient/Marlix_Buffer.h"
 #include "DeviceClient/PartAssembly.h"
 #include "DeviceClient/RemoteSiteInfo.h"
@@ -665,6 +666,18 @@ TEST_F(UtcZone, DeviceTimesOfTheRequestedRange)
     EXPECT_EQ(Marlix_AdminClientFacade::requestTime(2019686400), std::nullopt);
 }
 
+TEST_F(UtcZone, DeviceTimeBackToLocalSeconds)
+{
+    // The analyzer's conversion adds 2000 to the year field: field 63 is 2063, outside the packed
+    // local time's range, so it comes back as the invalid value's time (month 13, day 0, 25:61:61
+    // of 1970, normalised to 1971-01-01 02:02:01), never as 1999.
+    const std::pair<u32, std::time_t> cases[] = {{0x79453CD8u, 1710498030}, {0x00000440u, 946684800},
+        {0xEFBBFF21u, 2019686399}, {0xEFBBFF3Fu, 31543321}};
+    ClientPacketAnalyzer analyzer;
+    for (const auto& [device, seconds] : cases)
+        EXPECT_EQ(analyzer.deviceTimeToTimeT(device), seconds) << std::hex << device;
+}
+
 TEST(ClientPacketValues, LogRequestBytesOfEveryFamily)
 {
     Type7AdminClientPacketAnalyzer type7;
@@ -1080,6 +1093,80 @@ TEST(ClientPacketValues, BufferKeepsItsLargestBlock)
     buffer.assign(six.data(), 0);
     EXPECT_EQ(buffer.read(out, 0, 2), out);
     EXPECT_EQ(Bytes(out, out + 2), two);
+}
+
+TEST(ClientPacketValues, RepositoryManagerKeysByChannel)
+{
+    Marlix_AdminClientRepositoryManager manager(3);
+    EXPECT_EQ(manager.find(1000), nullptr);
+    EXPECT_FALSE(manager.setKey(1000, 0));
+    manager.allocate();
+    Marlix_AdminClientRepository* first[3] = {manager.at(0), manager.at(1), manager.at(2)};
+    for (auto* r : first)
+        EXPECT_NE(r, nullptr);
+    EXPECT_EQ(manager.at(3), nullptr);
+    EXPECT_EQ(manager.at(-1), nullptr);
+    // A second allocate creates nothing new.
+    manager.allocate();
+    EXPECT_EQ(manager.at(1), first[1]);
+
+    EXPECT_FALSE(manager.setKey(1000, 3));
+    EXPECT_FALSE(manager.setKey(1000, -1));
+    EXPECT_EQ(manager.indexOf(1000), -1);
+    EXPECT_TRUE(manager.setKey(1000, 1));
+    EXPECT_TRUE(manager.setKey(1000, 2));
+    // The first matching entry answers.
+    EXPECT_EQ(manager.find(1000), first[1]);
+    EXPECT_EQ(manager.indexOf(1000), 1);
+    EXPECT_EQ(manager.keyAt(0), 0);
+    EXPECT_EQ(manager.keyAt(2), 1000);
+    EXPECT_TRUE(manager.clearKey(1000));
+    EXPECT_EQ(manager.indexOf(1000), 2);
+    EXPECT_TRUE(manager.clearKey(1000));
+    EXPECT_FALSE(manager.clearKey(1000));
+    EXPECT_EQ(manager.find(1000), nullptr);
+}
+
+TEST(ClientPacketValues, RepositoryKeepsTheFieldsOfEachReply)
+{
+    Marlix_AdminClientRepository repository;
+    repository.setValue136(hex("EF BE AD DE 01 02"));
+    EXPECT_EQ(repository.value136(), 0xDEADBEEFu);
+
+    // 137: bytes 12-15 are the expected size of the multi-part system log.
+    const Bytes reply137 = cat({le32(1), le32(20), le32(2), le32(5000), le32(9)});
+    repository.setReply137(reply137);
+    EXPECT_EQ(repository.systemLogExpected(), 5000);
+    EXPECT_EQ(repository.reply137Length(), 20);
+
+    repository.resetEventLog();
+    repository.setLogInfo(hex("0A 0B 0C 0D 0E"));
+    EXPECT_EQ(repository.logInfo(), hex("0A 0B 0C 0D 0E"));
+    repository.resetEventLog();
+    EXPECT_TRUE(repository.logInfo().empty());
+
+    // Setup-version record: u32 limit in MiB, u8 flag, text at 5, text at 26.
+    struct Case {
+        Bytes record;
+        u32 limit;
+        u8 flag;
+        std::string version;
+        std::string text;
+    };
+    const Case cases[] = {
+        {cat({le32(3), hex("01"), textField("1.2.3", 21), textField("ABC", 34)}), 3, 1, "1.2.3", "ABC"},
+        // Texts without a NUL are cut to 20 and 33 characters.
+        {cat({le32(0x100), hex("00"), Bytes(21, 'v'), Bytes(34, 't')}), 0x100, 0, std::string(20, 'v'),
+            std::string(33, 't')},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.record.size(), 60u);
+        repository.setSetupInfo(c.record);
+        EXPECT_EQ(repository.setupLimitMiB(), c.limit);
+        EXPECT_EQ(repository.setupFlag(), c.flag);
+        EXPECT_EQ(std::string(repository.setupVersion()), c.version);
+        EXPECT_EQ(std::string(repository.setupText()), c.text);
+    }
 }
 
 // ---- Admin client ----
