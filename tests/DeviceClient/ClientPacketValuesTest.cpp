@@ -1,7 +1,10 @@
 // The values the client's packets must hold, typed from the packet layouts apart from the code:
 // the bytes of the logins and of every fixed request, the log requests with their time range and
 // paging values, the decoding of the replies, the analyzer choice, the legacy event codes, the
-// log-format kinds with their header rule, and the multi-part assembly.
+// log-format kinds with their header rule, the multi-part assembly, and hand-made replies run
+// through a family analyzer and the admin facade to the listener.
+// kestrom-test: threaded
+#include "support/ClientPacketValuesKit.h"
 #include "support/DeviceClientTestKit.h"
 
 #include "DeviceClient/AdminAnalyzerCache.h"
@@ -1224,4 +1227,158 @@ TEST(ClientPacketValues, AdminClientAnswersNeutralValuesBeforeOpen)
     client.disconnect(0);
     client.close();
     EXPECT_EQ(client.connect(info, 5), -1);
+}
+
+// ---- Replies through a family analyzer, the facade's slots and the listener ----
+
+namespace {
+
+// n records of size bytes, each its index in every byte.
+Bytes records(u32 n, u32 size)
+{
+    Bytes out;
+    for (u32 i = 0; i < n; ++i)
+        out.insert(out.end(), size, u8(i));
+    return out;
+}
+
+// An archive whose only item is item 1 = UINT8 value; positions absolute in a kind-2 packet.
+Bytes uint8Archive(u8 value)
+{
+    return cat({archiveFileHeader(), archiveItem(0, 0, 0, 38), archiveItem(1, 3, 0, 1), Bytes {value}});
+}
+
+} // namespace
+
+TEST(ClientPacketValues, RepliesReachTheListenerThroughTheFacade)
+{
+    enum class Family { Type1, Type7, Type9, Default, Type20 };
+    struct Case {
+        const char* name;
+        Family family;
+        i32 type;
+        i32 model;
+        u16 packet;
+        Bytes payload;
+        std::vector<std::string> calls;
+        // The acknowledgement the slot sends afterwards cannot go out without a network session.
+        bool ackFails = false;
+    };
+    const Case cases[] = {
+        // Log replies: (first, count) by the device's log-format kind.
+        {"116 two values", Family::Type20, 20, 1, 116, cat({le32(3), le32(2), records(2, 40)}),
+            {"onSystemLogs(2,3,2)"}},
+        {"113 two values", Family::Type20, 20, 1, 113, cat({le32(0), le32(1), records(1, 37)}),
+            {"onEventLogs(2,0,1)"}},
+        {"116 of type 4 model 2", Family::Default, 4, 2, 116,
+            cat({le32(100000), le32(77), records(10000, 40)}), {"onSystemLogs(2,0,10000)"}},
+        {"113 of type 4 model 2", Family::Default, 4, 2, 113, cat({le32(20), le32(77), records(20, 37)}),
+            {"onEventLogs(2,0,20)"}},
+        {"116 of type 7 model 1", Family::Type7, 7, 1, 116, cat({le32(3), le32(1), records(3, 40)}),
+            {"onSystemLogs(2,0,3)"}},
+        {"113 of type 7 model 1", Family::Type7, 7, 1, 113, cat({le32(3), le32(1), records(3, 37)}),
+            {"onEventLogs(2,3,1)"}},
+        {"116 of type 7 model 3", Family::Type7, 7, 3, 116, cat({le32(100000), le32(1), records(1, 40)}),
+            {"onSystemLogs(2,100000,1)"}},
+        {"103", Family::Type20, 20, 1, 103, hex("01 02 03 04 05"), {"onLogInfo(2,5)"}},
+        {"Type1 25", Family::Type1, 1, 1, 25, hex("01 02 03"), {"onLogInfo(2,3)"}},
+        // The last part of a multi-part system log reports the data bytes plus one.
+        {"130 last", Family::Default, 12, 1, 130, hex("01 0A 0B 0C"), {"onLogInfo(2,4)"}},
+        {"130 with 0x30 is last", Family::Default, 12, 1, 130, hex("30 0A"), {"onLogInfo(2,2)"}},
+        {"141 last", Family::Type20, 20, 1, 141, hex("31 0A 0B"), {"onPacket141(2,2)"}},
+        {"141 not last", Family::Type20, 20, 1, 141, hex("30 0A 0B"), {}},
+        {"Type1 240 last", Family::Type1, 1, 1, 240, hex("00 0A"), {"onRegistryProgress(2,2)"}},
+        {"Type1 230 last", Family::Type1, 1, 1, 230, hex("31 0A 0B"), {"onDebugLogProgress(2,3)"}},
+        {"Type1 220 last", Family::Type1, 1, 1, 220, hex("00 0A 0B"), {"onEventLogComplete(2,3)"}, true},
+        {"Type7 210 last", Family::Type7, 7, 1, 210, hex("01 0A"), {"onEventLogComplete(2,2)"}, true},
+        {"Type9 200 last", Family::Type9, 9, 1, 200, hex("00"), {"onEventLogComplete(2,1)"}, true},
+        {"Type9 200 more", Family::Type9, 9, 1, 200, hex("30 0A"), {}, true},
+        {"Default 130 more", Family::Default, 12, 1, 130, hex("00 0A"), {"onSystemLogProgress(2,0)"}, true},
+        // Notices and numbered replies.
+        {"124", Family::Type20, 20, 1, 124, {}, {"onNotice(2,22)"}},
+        {"125", Family::Type20, 20, 1, 125, {}, {"onNotice(2,21)"}},
+        {"1205", Family::Type7, 7, 1, 1205, {}, {"onNotice(2,20)"}},
+        {"126", Family::Type9, 9, 1, 126, {}, {"onPacket126(2)"}},
+        {"127", Family::Type20, 20, 1, 127, {}, {"onPacket127(2)"}},
+        {"Type1 2 with 0", Family::Type1, 1, 1, 2, hex("00"), {"onNotice(2,21)"}},
+        {"Type1 2 with 1", Family::Type1, 1, 3, 2, hex("01"), {"onPacket126(2)"}},
+        {"Type1 27", Family::Type1, 1, 1, 27, {}, {}},
+        {"129", Family::Type20, 20, 1, 129, {}, {"onPacket129(2)"}},
+        {"134", Family::Type20, 20, 1, 134, cat({le32(1), le32(2), le32(3)}), {"onPacket134(2)"}},
+        // 137 stands when its length field (offset 4) is the payload's length.
+        {"137", Family::Type20, 20, 1, 137, cat({le32(0), le32(16), le32(0), le32(1000)}),
+            {"onPacket137(2)"}},
+        {"137 with a wrong length", Family::Type20, 20, 1, 137, cat({le32(0), le32(17), le32(0), le32(1000)}),
+            {"onPacket138(2,1)"}},
+        {"138", Family::Default, 12, 1, 138, le32(9), {"onPacket138(2,9)"}},
+        {"144", Family::Default, 12, 1, 144, cat({le32(1), le32(2)}), {"onPacket144(2,1,2)"}},
+        {"147", Family::Default, 12, 1, 147, le32(5), {"onPacket147(2,5)"}},
+        {"251", Family::Type20, 20, 1, 251, cat({le32(6), hex("07")}), {"onPacket251(2,6,7)"}},
+        {"255", Family::Type20, 20, 1, 255, cat({le32(6), hex("08")}), {"onPacket255(2,6,8)"}},
+        {"257", Family::Type9, 9, 1, 257, hex("09"), {"onPacket257(2,9)"}},
+        {"265", Family::Type7, 7, 1, 265, le32(10), {"onPacket265(2,10)"}},
+        {"269", Family::Type20, 20, 1, 269, le32(11), {"onPacket269(2,11)"}},
+        {"291", Family::Default, 12, 1, 291, le32(12), {"onPacket291(2,12)"}},
+        {"246", Family::Default, 12, 1, 246, {}, {"onFileTransferState(2,2)"}},
+        {"315", Family::Type20, 20, 1, 315, uint8Archive(13), {"onPacket315(2,13)"}},
+        // Family-only packets are unhandled elsewhere.
+        {"200 on Type7", Family::Type7, 7, 1, 200, hex("00"), {}},
+        {"251 on Type9", Family::Type9, 9, 1, 251, cat({le32(6), hex("07")}), {}},
+    };
+    Type1AdminClientPacketAnalyzer type1;
+    Type7AdminClientPacketAnalyzer type7;
+    Type9AdminClientPacketAnalyzer type9;
+    DefaultAdminClientPacketAnalyzer fallback;
+    Type20AdminClientPacketAnalyzer type20;
+    auto analyzerOf = [&](Family f) -> AdminClientPacketAnalyzer& {
+        switch (f) {
+        case Family::Type1:
+            return type1;
+        case Family::Type7:
+            return type7;
+        case Family::Type9:
+            return type9;
+        case Family::Default:
+            return fallback;
+        case Family::Type20:
+            break;
+        }
+        return type20;
+    };
+
+    constexpr i32 kSite = 2;
+    constexpr i32 kHandle = 4242;
+    RecordingAdminListener listener;
+    HandBoundClient client;
+    client.setListener(&listener);
+    ASSERT_TRUE(client.open(4, 0, 8201, nullptr, VersionInfo::programVersion(), 5000));
+    client.bound().bind(kSite, kHandle, VersionInfo(20, 1, "0100", 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        listener.clear();
+        client.bound().repositoryManager().find(kHandle)->setPeerVersionInfo(
+            VersionInfo(c.type, c.model, "0100", 0));
+        client.bound().repositoryManager().find(kHandle)->resetSystemLog();
+        client.bound().repositoryManager().find(kHandle)->resetEventLog();
+        auto packet = makePacket(c.packet, c.payload);
+        if (c.ackFails)
+            EXPECT_ANY_THROW(analyzerOf(c.family).analyze(kHandle, *packet, client.bound()));
+        else
+            EXPECT_TRUE(analyzerOf(c.family).analyze(kHandle, *packet, client.bound()));
+        EXPECT_EQ(listener.calls(), c.calls);
+    }
+
+    // The records of the last log reply, read through the site.
+    listener.clear();
+    client.bound().repositoryManager().find(kHandle)->setPeerVersionInfo(VersionInfo(20, 1, "0100", 0));
+    auto packet = makePacket(116,
+        cat({le32(0), le32(2), le32(0x79453CD8), le32(12), textField("Reboot", 32), le32(0x7945BCD8),
+            le32(34), textField("Login", 32)}));
+    EXPECT_TRUE(type20.analyze(kHandle, *packet, client.bound()));
+    SystemLogRecord record;
+    ASSERT_TRUE(client.getSystemLogRecord(kSite, 1, record));
+    EXPECT_EQ(record.time, 0x7945BCD8u);
+    EXPECT_EQ(record.logType, 34u);
+    EXPECT_EQ(std::string(record.text), "Login");
+    client.close();
 }
