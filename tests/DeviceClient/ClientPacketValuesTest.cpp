@@ -1368,6 +1368,34 @@ TEST(ClientPacketValues, RepliesReachTheListenerThroughTheFacade)
         EXPECT_EQ(listener.calls(), c.calls);
     }
 
+    // A multi-part system log paced by 137's announced size, then an event log in parts: progress in
+    // percent of the announced size, totals of the data bytes plus one.
+    auto run = [&](AdminClientPacketAnalyzer& analyzer, u16 type, const Bytes& payload) {
+        auto p = makePacket(type, payload);
+        analyzer.analyze(kHandle, *p, client.bound());
+    };
+    listener.clear();
+    Marlix_AdminClientRepository* repository = client.bound().repositoryManager().find(kHandle);
+    repository->setPeerVersionInfo(VersionInfo(12, 1, "0100", 0));
+    repository->resetSystemLog();
+    run(fallback, 137, cat({le32(0), le32(16), le32(0), le32(1000)}));
+    Bytes middle(251, 0x41);
+    middle[0] = 0x00;
+    EXPECT_ANY_THROW(run(fallback, 130, middle));
+    run(fallback, 130, hex("01 42 43 44"));
+    EXPECT_EQ(listener.calls(),
+        (std::vector<std::string> {"onPacket137(2)", "onSystemLogProgress(2,25)", "onLogInfo(2,254)"}));
+    EXPECT_EQ(repository->systemLogParts().received(), 253);
+
+    listener.clear();
+    repository->setPeerVersionInfo(VersionInfo(9, 1, "0100", 0));
+    repository->resetEventLog();
+    EXPECT_ANY_THROW(run(type9, 200, hex("30 01 02 03 04 05")));
+    EXPECT_ANY_THROW(run(type9, 200, hex("00 06 07 08")));
+    EXPECT_EQ(listener.calls(), (std::vector<std::string> {"onEventLogComplete(2,9)"}));
+    const auto events = repository->eventLogParts().data();
+    EXPECT_EQ(Bytes(events.begin(), events.end()), hex("01 02 03 04 05 06 07 08"));
+
     // The records of the last log reply, read through the site.
     listener.clear();
     client.bound().repositoryManager().find(kHandle)->setPeerVersionInfo(VersionInfo(20, 1, "0100", 0));
