@@ -1410,3 +1410,37 @@ TEST(ClientPacketValues, RepliesReachTheListenerThroughTheFacade)
     EXPECT_EQ(std::string(record.text), "Login");
     client.close();
 }
+
+TEST(ClientPacketValues, ForwardingGatesOfTheAdminClient)
+{
+    RecordingAdminListener listener;
+    Marlix_AdminClient client;
+    client.setListener(&listener);
+    VersionInfo next;
+    // Closed: only the status extension passes.
+    client.onRemoteStatus(1);
+    client.onSystemLogs(1, 0, 3);
+    client.onStatusExtension(1);
+    client.onCallbackEvent0(1);
+    client.onTransferProgress(1, 3, 4);
+    EXPECT_FALSE(client.askReconnect(1, VersionInfo(20, 1, "0100", 0), next));
+    EXPECT_EQ(listener.calls(), (std::vector<std::string> {"onStatusExtension(1)"}));
+
+    listener.clear();
+    ASSERT_TRUE(client.open(4, 0, 8201, nullptr, VersionInfo::programVersion(), 5000));
+    client.onSystemLogs(1, 7, 3);
+    client.onTransferProgress(1, 3, 4);
+    client.onReceivedFileComplete(1, 5000);
+    client.onFileTransferState246(1);
+    // No callback server was asked for: its events stay out.
+    client.onCallbackEvent1(1);
+    // Open, the listener is asked (the recording one answers false unless told otherwise).
+    EXPECT_FALSE(client.askReconnect(1, VersionInfo(20, 1, "0100", 0), next));
+    EXPECT_EQ(listener.calls(),
+        (std::vector<std::string> {"onSystemLogs(1,7,3)", "onTransferProgress(1,75)",
+            "onFileTransferState(1,1)", "onFileTransferState(1,2)", "shouldReconnect(1,20,1)"}));
+    // A listener without overrides refuses.
+    AdminClientListener silent;
+    EXPECT_FALSE(silent.shouldReconnect(1, VersionInfo(20, 1, "0100", 0), next));
+    client.close();
+}
