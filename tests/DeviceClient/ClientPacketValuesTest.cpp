@@ -1444,3 +1444,81 @@ TEST(ClientPacketValues, ForwardingGatesOfTheAdminClient)
     EXPECT_FALSE(silent.shouldReconnect(1, VersionInfo(20, 1, "0100", 0), next));
     client.close();
 }
+
+// ---- What goes on the wire to a recorder made by hand ----
+
+TEST_F(UtcZone, HelloLoginAndLogRequestsOnTheWire)
+{
+    HandRecorder recorder;
+    ASSERT_NE(recorder.port(), 0);
+    RecordingAdminListener listener;
+    Marlix_AdminClient client;
+    client.setListener(&listener);
+    ASSERT_TRUE(client.open(4, 0, 8201, nullptr, VersionInfo::programVersion(), 5000));
+
+    // The application's record of a site.
+    RemoteSiteInfo info;
+    const VersionInfo expected(6, 22000, "0100", 0);
+    info.set("Remote Site", "127.0.0.1", "op", "abc", recorder.port(), 0, 0, "", 10088, 0, 0, 8300, 1,
+        &expected, 0);
+    const i32 site = client.connect(info, 77);
+    ASSERT_EQ(site, 0);
+    ASSERT_TRUE(recorder.accept());
+
+    // Hello, kind 1: magic, type 6, protocol number 22000, "0100".
+    EXPECT_EQ(recorder.read(21), hex("0A 10 00 00 00 14 8C 8C 19 06 00 00 00 F0 55 00 00 30 31 30 30"));
+    // A recorder of type 7 model 3 answers with packet 20 (kind 2); it brings no product info, so
+    // the login is the older one: user field and the scrambled password.
+    ASSERT_TRUE(recorder.write(cat({head2(20, 16), hex("14 8C 8C 19 07 00 00 00 03 00 00 00 30 32 30 30")})));
+    EXPECT_EQ(recorder.readPacket2(),
+        cat({head2(0, 26), textField("op", 16), hex("61 B1 01 ED 3C 8B DA 29 78 C7")}));
+    ASSERT_TRUE(recorder.write(cat({head2(3, 4), le32(3)})));
+    ASSERT_TRUE(listener.waitFor("onConnected"));
+    EXPECT_EQ(listener.calls(), (std::vector<std::string> {"onConnected(0,77)"}));
+
+    // System log: first page over 2024-03-15 10:20:30 to 11:20:30, then the next page.
+    ASSERT_TRUE(client.requestSystemLog(site, 1710498030, 1710501630, 0, 1, 0));
+    EXPECT_EQ(recorder.readPacket2(),
+        cat({head2(115, 20), hex("D8 3C 45 79 D8 BC 45 79 00 00 00 00 00 00 00 00 01 00 00 00")}));
+    ASSERT_TRUE(client.requestSystemLog(site, 0, 0, 1, 0, 0));
+    EXPECT_EQ(recorder.readPacket2(),
+        cat({head2(115, 20), hex("00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00")}));
+    // A year the device cannot carry sends nothing.
+    EXPECT_FALSE(client.requestSystemLog(site, 2019686400, 2019686500, 0, 1, 0));
+
+    // Event log from -1 with three chosen types, then the next page without them.
+    const u16 types[3] = {1, 100, 300};
+    ASSERT_TRUE(client.requestEventLog(site, -1, 1710501630, 0, 1, 0, types, 3));
+    const Bytes archive
+        = cat({hex("47 91 56 63 01"), zeros(15), archiveItem(0, 0, 0, 58), archiveItem(1, 0, 0, 68),
+            archiveItem(1, 7, 82, 4), le32(3), archiveItem(2, 12, 0, 6), hex("01 00 64 00 2C 01")});
+    EXPECT_EQ(recorder.readPacket2(),
+        cat({head2(112, 90), hex("FF FF FF FF D8 BC 45 79 00 00 00 00 00 00 00 00 01 00 00 00"), archive}));
+    ASSERT_TRUE(client.requestEventLog(site, 0, 0, 1, 0, 0, nullptr, 0));
+    EXPECT_EQ(recorder.readPacket2(),
+        cat({head2(112, 20), hex("00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00")}));
+
+    // Replies: type 7 model 3 reads two header values.
+    listener.clear();
+    ASSERT_TRUE(recorder.write(cat({head2(116, 88), le32(4), le32(2), le32(0x79453CD8), le32(21),
+        textField("Disk full", 32), le32(0x7945BCD8), le32(1), textField("Power on", 32)})));
+    ASSERT_TRUE(listener.waitFor("onSystemLogs"));
+    EXPECT_EQ(listener.calls(), (std::vector<std::string> {"onSystemLogs(0,4,2)"}));
+    SystemLogRecord record;
+    ASSERT_TRUE(client.getSystemLogRecord(site, 0, record));
+    EXPECT_EQ(record.time, 0x79453CD8u);
+    EXPECT_EQ(record.logType, 21u);
+    EXPECT_EQ(std::string(record.text), "Disk full");
+
+    listener.clear();
+    ASSERT_TRUE(recorder.write(
+        cat({head2(113, 45), le32(0), le32(1), le32(0x79453CD8), hex("64"), textField("Cam 3", 32)})));
+    ASSERT_TRUE(listener.waitFor("onEventLogs"));
+    EXPECT_EQ(listener.calls(), (std::vector<std::string> {"onEventLogs(0,0,1)"}));
+    EventLogRecord event;
+    ASSERT_TRUE(client.getEventLogRecord(site, 0, event));
+    EXPECT_EQ(event.time, 0x79453CD8u);
+    EXPECT_EQ(event.eventType, 100);
+    EXPECT_EQ(std::string(event.text), "Cam 3");
+    client.close();
+}
