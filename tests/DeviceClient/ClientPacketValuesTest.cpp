@@ -1522,3 +1522,50 @@ TEST_F(UtcZone, HelloLoginAndLogRequestsOnTheWire)
     EXPECT_EQ(std::string(event.text), "Cam 3");
     client.close();
 }
+
+TEST_F(UtcZone, OlderRecorderMixesHeaderKindsOnTheWire)
+{
+    HandRecorder recorder;
+    ASSERT_NE(recorder.port(), 0);
+    RecordingAdminListener listener;
+    Marlix_AdminClient client;
+    client.setListener(&listener);
+    ASSERT_TRUE(client.open(4, 0, 8201, nullptr, VersionInfo::programVersion(), 5000));
+    RemoteSiteInfo info;
+    const VersionInfo expected(6, 22000, "0100", 0);
+    info.set("Remote Site", "127.0.0.1", "admin", "", recorder.port(), 0, 0, "", 10088, 0, 0, 8300, 1,
+        &expected, 0);
+    const i32 site = client.connect(info, 5);
+    ASSERT_EQ(site, 0);
+    ASSERT_TRUE(recorder.accept());
+    EXPECT_EQ(recorder.read(21), hex("0A 10 00 00 00 14 8C 8C 19 06 00 00 00 F0 55 00 00 30 31 30 30"));
+
+    // The older hello reply 10 in kind 1: 8 bytes, magic, type 1, model 1, "0312", 2 bytes.
+    ASSERT_TRUE(recorder.write(cat({hex("0A 1A 00 00 00"), zeros(8),
+        hex("14 8C 8C 19 01 00 00 00 01 00 00 00"), hex("30 33 31 32 00 00")})));
+    // The login follows in kind 1; the empty password is ten encoded zero bytes.
+    EXPECT_EQ(recorder.read(31),
+        cat({hex("00 1A 00 00 00"), textField("admin", 16), hex("00 4F 9E ED 3C 8B DA 29 78 C7")}));
+    ASSERT_TRUE(recorder.write(hex("03 04 00 00 00 01 00 00 00")));
+    ASSERT_TRUE(listener.waitFor("onConnected"));
+
+    // Status in kind 1, the log requests in kind 2.
+    ASSERT_TRUE(client.requestStatus(site));
+    EXPECT_EQ(recorder.read(5), hex("3E 00 00 00 00"));
+    ASSERT_TRUE(client.requestSystemLog(site, 1710498030, 1710501630, 0, 1, 0));
+    EXPECT_EQ(recorder.readPacket2(),
+        cat({head2(115, 20), hex("D8 3C 45 79 D8 BC 45 79 00 00 00 00 00 00 00 00 01 00 00 00")}));
+    ASSERT_TRUE(client.requestEventLog(site, 0, 0, 1, 0, 0, nullptr, 0));
+    EXPECT_EQ(recorder.readPacket2(),
+        cat({head2(112, 20), hex("00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00")}));
+
+    // An event log in parts 220, each but the last acknowledged with 221 in kind 1, the last with 26.
+    listener.clear();
+    ASSERT_TRUE(recorder.write(cat({head2(220, 3), hex("30 0A 0B")})));
+    EXPECT_EQ(recorder.read(5), hex("DD 00 00 00 00"));
+    ASSERT_TRUE(recorder.write(cat({head2(220, 2), hex("00 0C")})));
+    EXPECT_EQ(recorder.read(5), hex("1A 00 00 00 00"));
+    ASSERT_TRUE(listener.waitFor("onEventLogComplete"));
+    EXPECT_EQ(listener.calls(), (std::vector<std::string> {"onEventLogComplete(0,4)"}));
+    client.close();
+}
