@@ -67,7 +67,7 @@ Bytes textField(const std::string& text, std::size_t width)
     return b;
 }
 
-class UtcZone : public ::testing::Test {
+class ClientPacketValuesUtc : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -638,7 +638,7 @@ TEST(ClientPacketValues, OneCachedAnalyzerPerFamily)
 
 // ---- Log requests: time range and paging ----
 
-TEST_F(UtcZone, DeviceTimesOfTheRequestedRange)
+TEST_F(ClientPacketValuesUtc, DeviceTimesOfTheRequestedRange)
 {
     struct Case {
         std::time_t t;
@@ -669,7 +669,7 @@ TEST_F(UtcZone, DeviceTimesOfTheRequestedRange)
     EXPECT_EQ(Marlix_AdminClientFacade::requestTime(2019686400), std::nullopt);
 }
 
-TEST_F(UtcZone, DeviceTimeBackToLocalSeconds)
+TEST_F(ClientPacketValuesUtc, DeviceTimeBackToLocalSeconds)
 {
     // The analyzer's conversion adds 2000 to the year field: field 63 is 2063, outside the packed
     // local time's range, so it comes back as the invalid value's time (month 13, day 0, 25:61:61
@@ -1447,7 +1447,7 @@ TEST(ClientPacketValues, ForwardingGatesOfTheAdminClient)
 
 // ---- What goes on the wire to a recorder made by hand ----
 
-TEST_F(UtcZone, HelloLoginAndLogRequestsOnTheWire)
+TEST_F(ClientPacketValuesUtc, HelloLoginAndLogRequestsOnTheWire)
 {
     HandRecorder recorder;
     ASSERT_NE(recorder.port(), 0);
@@ -1523,7 +1523,7 @@ TEST_F(UtcZone, HelloLoginAndLogRequestsOnTheWire)
     client.close();
 }
 
-TEST_F(UtcZone, OlderRecorderMixesHeaderKindsOnTheWire)
+TEST_F(ClientPacketValuesUtc, OlderRecorderMixesHeaderKindsOnTheWire)
 {
     HandRecorder recorder;
     ASSERT_NE(recorder.port(), 0);
