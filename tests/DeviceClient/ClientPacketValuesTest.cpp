@@ -1445,6 +1445,45 @@ TEST(ClientPacketValues, ForwardingGatesOfTheAdminClient)
     client.close();
 }
 
+TEST(ClientPacketValues, Packet281RecordsAreHeldWithNaturalAlignment)
+{
+    // Wire record, 111 bytes: u32 ×4, 3 × 16 bytes, u32 ×3, 8 bytes, u32 ×5, u8, u32, u8, u8.
+    // Held in 116: three padding bytes before the u32 at 108, two at the end.
+    class Listener : public RecordingAdminListener {
+    public:
+        void onPacket281(i32 site, u32 count, const u8* records) override
+        {
+            held.assign(records, records + std::size_t(count) * 116);
+            RecordingAdminListener::onPacket281(site, count, records);
+        }
+        Bytes held;
+    };
+    Bytes wire;
+    for (int i = 0; i < 2 * 111; ++i)
+        wire.push_back(u8(i < 111 ? i : 0x80 + (i - 111)));
+    Listener listener;
+    HandBoundClient client;
+    client.setListener(&listener);
+    ASSERT_TRUE(client.open(4, 0, 8201, nullptr, VersionInfo::programVersion(), 5000));
+    client.bound().bind(1, 5000, VersionInfo(20, 1, "0100", 0));
+    Type20AdminClientPacketAnalyzer analyzer;
+    auto packet = makePacket(281, cat({le32(2), wire}));
+    EXPECT_TRUE(analyzer.analyze(5000, *packet, client.bound()));
+    EXPECT_EQ(listener.calls(), (std::vector<std::string> {"onPacket281(1,2,0)"}));
+    ASSERT_EQ(listener.held.size(), 232u);
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        const u8* w = wire.data() + r * 111;
+        const u8* h = listener.held.data() + r * 116;
+        EXPECT_EQ(Bytes(h, h + 105), Bytes(w, w + 105));
+        EXPECT_EQ(Bytes(h + 108, h + 114), Bytes(w + 105, w + 111));
+    }
+    // A count the payload cannot hold is refused.
+    auto lying = makePacket(281, cat({le32(3), wire}));
+    EXPECT_ANY_THROW(analyzer.analyze(5000, *lying, client.bound()));
+    client.close();
+}
+
 // ---- What goes on the wire to a recorder made by hand ----
 
 TEST_F(ClientPacketValuesUtc, HelloLoginAndLogRequestsOnTheWire)
