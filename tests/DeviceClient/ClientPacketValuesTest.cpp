@@ -6,6 +6,7 @@
 // kestrom-test: threaded
 #include "support/ClientPacketValuesKit.h"
 #include "support/DeviceClientTestKit.h"
+#include "support/LegacyEventArchive.h"
 
 #include "DeviceClient/AdminAnalyzerCache.h"
 #include "DeviceClient/AdminAnalyzerFactory.h"
@@ -1482,6 +1483,36 @@ TEST(ClientPacketValues, Packet281RecordsAreHeldWithNaturalAlignment)
     auto lying = makePacket(281, cat({le32(3), wire}));
     EXPECT_ANY_THROW(analyzer.analyze(5000, *lying, client.bound()));
     client.close();
+}
+
+TEST(ClientPacketValues, EventListBecomesAnEventLogWithItsCountTwice)
+{
+    // The converted block's header is (count, count): two values give first = count; the one-value
+    // kinds give first 0. Each record carries the legacy code of its event type.
+    struct Case {
+        i32 type;
+        i32 model;
+        const char* call;
+    };
+    const Case cases[] = {{20, 1, "onEventLogs(1,2,2)"}, {4, 2, "onEventLogs(1,0,2)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        RecordingAdminListener listener;
+        HandBoundClient client;
+        client.setListener(&listener);
+        ASSERT_TRUE(client.open(4, 0, 8201, nullptr, VersionInfo::programVersion(), 5000));
+        client.bound().bind(1, 5001, VersionInfo(c.type, c.model, "0100", 0));
+        DefaultAdminClientPacketAnalyzer analyzer;
+        auto packet = makePacket(153, eventListPayload(2, {ZelEvent(100), ZelEvent(300003)}));
+        EXPECT_TRUE(analyzer.analyze(5001, *packet, client.bound()));
+        EXPECT_EQ(listener.calls(), (std::vector<std::string> {c.call}));
+        EventLogRecord record;
+        ASSERT_TRUE(client.getEventLogRecord(1, 0, record));
+        EXPECT_EQ(record.eventType, 3);
+        ASSERT_TRUE(client.getEventLogRecord(1, 1, record));
+        EXPECT_EQ(record.eventType, 23);
+        client.close();
+    }
 }
 
 // ---- What goes on the wire to a recorder made by hand ----
