@@ -1304,6 +1304,11 @@ TEST(ClientPacketValues, RepliesReachTheListenerThroughTheFacade)
         {"Type1 2 with 0", Family::Type1, 1, 1, 2, hex("00"), {"onNotice(2,21)"}},
         {"Type1 2 with 1", Family::Type1, 1, 3, 2, hex("01"), {"onPacket126(2)"}},
         {"Type1 27", Family::Type1, 1, 1, 27, {}, {}},
+        // A status of more than 156 bytes first reports its extension; a type-1 version alone gives
+        // the conversion no layout, so no status is stored, yet the update is reported.
+        {"Type1 63 of 157 bytes", Family::Type1, 1, 1, 63, Bytes(157, 0),
+            {"onStatusExtension(2)", "onStatusUpdated(2)"}},
+        {"Type1 63 of 156 bytes", Family::Type1, 1, 1, 63, Bytes(156, 0), {"onStatusUpdated(2)"}},
         {"129", Family::Type20, 20, 1, 129, {}, {"onPacket129(2)"}},
         {"134", Family::Type20, 20, 1, 134, cat({le32(1), le32(2), le32(3)}), {"onPacket134(2)"}},
         // 137 stands when its length field (offset 4) is the payload's length.
