@@ -1644,3 +1644,44 @@ TEST_F(ClientPacketValuesUtc, OlderRecorderMixesHeaderKindsOnTheWire)
     EXPECT_EQ(listener.calls(), (std::vector<std::string> {"onEventLogComplete(0,4)"}));
     client.close();
 }
+
+TEST(ClientPacketValues, PortChoiceAndHelloFormOfTheSiteRecord)
+{
+    RecordingAdminListener listener;
+    Marlix_AdminClient client;
+    client.setListener(&listener);
+    ASSERT_TRUE(client.open(4, 0, 8201, nullptr, VersionInfo::programVersion(), 5000));
+    const VersionInfo expected(6, 22000, "0100", 0);
+
+    // The connect option asks for the alternate hello: 8 zero bytes, magic, 1, 1, "0400", 2 zero
+    // bytes.
+    {
+        HandRecorder recorder;
+        RemoteSiteInfo info;
+        info.set("Remote Site", "127.0.0.1", "op", "abc", recorder.port(), 1, 0, "", 10088, 0, 0, 2, 1,
+            &expected, 1);
+        ASSERT_GE(client.connect(info, 1), 0);
+        ASSERT_TRUE(recorder.accept());
+        EXPECT_EQ(recorder.read(31),
+            cat({hex("0A 1A 00 00 00"), zeros(8),
+                hex("14 8C 8C 19 01 00 00 00 01 00 00 00 30 34 30 30 00 00")}));
+    }
+
+    // Both port flags: the watch port wins; the alternate-port flag also leaves the hello out, so the
+    // recorder speaks first and the next thing it hears is the login.
+    {
+        HandRecorder recorder;
+        RemoteSiteInfo info;
+        info.set("Remote Site", "127.0.0.1", "op", "abc", 1, recorder.port(), 0, "", 10088, 0, 0, 2, 1,
+            &expected, 0);
+        info._useWatchPort = 1;
+        info._useAlternatePort = 1;
+        ASSERT_GE(client.connect(info, 2), 0);
+        ASSERT_TRUE(recorder.accept());
+        ASSERT_TRUE(
+            recorder.write(cat({head2(20, 16), hex("14 8C 8C 19 07 00 00 00 03 00 00 00 30 32 30 30")})));
+        EXPECT_EQ(recorder.readPacket2(),
+            cat({head2(0, 26), textField("op", 16), hex("61 B1 01 ED 3C 8B DA 29 78 C7")}));
+    }
+    client.close();
+}
