@@ -1685,3 +1685,44 @@ TEST(ClientPacketValues, PortChoiceAndHelloFormOfTheSiteRecord)
     }
     client.close();
 }
+
+TEST(ClientPacketValues, MultiPartSystemLogPacedByAcknowledgementsOnTheWire)
+{
+    HandRecorder recorder;
+    RecordingAdminListener listener;
+    Marlix_AdminClient client;
+    client.setListener(&listener);
+    ASSERT_TRUE(client.open(4, 0, 8201, nullptr, VersionInfo::programVersion(), 5000));
+    RemoteSiteInfo info;
+    const VersionInfo expected(6, 22000, "0100", 0);
+    info.set("Remote Site", "127.0.0.1", "op", "abc", recorder.port(), 0, 0, "", 10088, 0, 0, 8300, 1,
+        &expected, 0);
+    const i32 site = client.connect(info, 3);
+    ASSERT_GE(site, 0);
+    ASSERT_TRUE(recorder.accept());
+    ASSERT_TRUE(recorder.read(21));
+    // A type-20 recorder: whichever login form its product asks for, then logged in.
+    ASSERT_TRUE(recorder.write(cat({head2(20, 16), hex("14 8C 8C 19 14 00 00 00 01 00 00 00 30 31 30 30")})));
+    const std::optional<Bytes> login = recorder.readPacket2();
+    ASSERT_TRUE(login);
+    EXPECT_TRUE((*login)[2] == 0 || (*login)[2] == 1);
+    ASSERT_TRUE(recorder.write(cat({head2(3, 4), le32(3)})));
+    ASSERT_TRUE(listener.waitFor("onConnected"));
+    listener.clear();
+
+    // 137 announces 10 bytes; each part but the last is acknowledged with an empty 131.
+    ASSERT_TRUE(recorder.write(cat({head2(137, 16), le32(0), le32(16), le32(0), le32(10)})));
+    ASSERT_TRUE(recorder.write(cat({head2(130, 6), hex("00 01 02 03 04 05")})));
+    EXPECT_EQ(recorder.readPacket2(), hex("28 36 83 00 00 00 00 00"));
+    ASSERT_TRUE(recorder.write(cat({head2(130, 3), hex("00 06 07")})));
+    EXPECT_EQ(recorder.readPacket2(), hex("28 36 83 00 00 00 00 00"));
+    ASSERT_TRUE(recorder.write(cat({head2(130, 2), hex("01 08")})));
+    ASSERT_TRUE(listener.waitFor("onLogInfo"));
+    EXPECT_EQ(listener.calls(),
+        (std::vector<std::string> {
+            "onPacket137(0)", "onSystemLogProgress(0,50)", "onSystemLogProgress(0,70)", "onLogInfo(0,9)"}));
+    // Nothing follows the last part: the next packet the recorder hears is the next request.
+    ASSERT_TRUE(client.requestStatus(site));
+    EXPECT_EQ(recorder.readPacket2(), hex("28 36 65 00 01 00 00 00 02"));
+    client.close();
+}
