@@ -1701,11 +1701,10 @@ TEST(ClientPacketValues, MultiPartSystemLogPacedByAcknowledgementsOnTheWire)
     ASSERT_GE(site, 0);
     ASSERT_TRUE(recorder.accept());
     ASSERT_TRUE(recorder.read(21));
-    // A type-20 recorder: whichever login form its product asks for, then logged in.
+    // A type-20 recorder without a hello archive: its product asks for no digest, so the older login.
     ASSERT_TRUE(recorder.write(cat({head2(20, 16), hex("14 8C 8C 19 14 00 00 00 01 00 00 00 30 31 30 30")})));
-    const std::optional<Bytes> login = recorder.readPacket2();
-    ASSERT_TRUE(login);
-    EXPECT_TRUE((*login)[2] == 0 || (*login)[2] == 1);
+    EXPECT_EQ(recorder.readPacket2(),
+        cat({head2(0, 26), textField("op", 16), hex("61 B1 01 ED 3C 8B DA 29 78 C7")}));
     ASSERT_TRUE(recorder.write(cat({head2(3, 4), le32(3)})));
     ASSERT_TRUE(listener.waitFor("onConnected"));
     listener.clear();
