@@ -26,8 +26,12 @@
 #include "DeviceClient/Type20AdminClientPacketAnalyzer.h"
 #include "DeviceClient/Type7AdminClientPacketAnalyzer.h"
 #include "DeviceClient/Type9AdminClientPacketAnalyzer.h"
+#include "DeviceModel/Catalog/ProductInfoFactory.h"
 #include "DeviceModel/VersionInfo.h"
+#include "DeviceModel/ZelProductInfo_RemoteAccessable.h"
 #include "Quarn/Ostrel/LoginCredentials.h"
+#include "ZelFoundation/ZelArchive.h"
+#include "ZelFoundation/ZelMemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -1723,5 +1727,52 @@ TEST(ClientPacketValues, MultiPartSystemLogPacedByAcknowledgementsOnTheWire)
     // Nothing follows the last part: the next packet the recorder hears is the next request.
     ASSERT_TRUE(client.requestStatus(site));
     EXPECT_EQ(recorder.readPacket2(), hex("28 36 65 00 01 00 00 00 02"));
+    client.close();
+}
+
+TEST(ClientPacketValues, HashedLoginWhenTheRecorderAsksForIt)
+{
+    // A type-2 video server of model code 50000 whose product asks for the digest (flag 1).
+    std::unique_ptr<ZelProductInfo> product;
+    for (const CatalogRow& row : catalogRows()) {
+        if (row.type == 2 && row.code == 50000) {
+            product = row.create(0, ZelString("HAND"));
+            break;
+        }
+    }
+    auto* remote = dynamic_cast<ZelProductInfo_RemoteAccessable*>(product.get());
+    ASSERT_NE(remote, nullptr);
+    remote->_remoteAccessableCaps._tag1 = true;
+    // The hello archive lies after the 8-byte header and the 16 fixed bytes: its links count from
+    // the packet's start.
+    ZelMemoryStream stream(8192, true);
+    const Bytes lead(24, 0);
+    stream.writeBytes(lead.data(), 24);
+    ZelArchive archive;
+    archive.attach(stream, true);
+    archive.writeObject(2, *product);
+    const Bytes helloArchive(stream.buffer() + 24, stream.buffer() + stream.size());
+
+    HandRecorder recorder;
+    RecordingAdminListener listener;
+    Marlix_AdminClient client;
+    client.setListener(&listener);
+    ASSERT_TRUE(client.open(4, 0, 8201, nullptr, VersionInfo::programVersion(), 5000));
+    RemoteSiteInfo info;
+    const VersionInfo expected(6, 22000, "0100", 0);
+    info.set("Remote Site", "127.0.0.1", "op", "abc", recorder.port(), 0, 0, "", 10088, 0, 0, 8300, 1,
+        &expected, 0);
+    ASSERT_GE(client.connect(info, 3), 0);
+    ASSERT_TRUE(recorder.accept());
+    ASSERT_TRUE(recorder.read(21));
+    ASSERT_TRUE(recorder.write(cat({head2(20, 16 + u32(helloArchive.size())),
+        hex("14 8C 8C 19 14 00 00 00 01 00 00 00 30 31 30 30"), helloArchive})));
+    // Packet 1: the user field and the upper-case hexadecimal SHA-256 of "abc" filling the
+    // 64-byte password field.
+    const std::string digest = "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD";
+    EXPECT_EQ(recorder.readPacket2(),
+        cat({head2(1, 80), textField("op", 16), Bytes(digest.begin(), digest.end())}));
+    ASSERT_TRUE(recorder.write(cat({head2(3, 4), le32(1)})));
+    ASSERT_TRUE(listener.waitFor("onConnected"));
     client.close();
 }
