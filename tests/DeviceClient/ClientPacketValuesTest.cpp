@@ -443,6 +443,14 @@ TEST(ClientPacketValues, FileRepliesDecodedFromHandMadeArchives)
             cat({fileArchiveStart(72), archiveItem(2, 7, 86, 4), le32(0), archiveItem(3, 12, 96, 0),
                 archiveItem(4, 1, 107, 1), Bytes {1}, archiveItem(5, 7, 0, 4), le32(0)}),
             "onReceiveFile 7 ab 0 - true 0 -"},
+        // The list item as an object array: count at 82, "x" under key 2 at 96, "yz" under key 3 at
+        // 129, then the length item at 163.
+        {293,
+            cat({fileArchiveStart(72), archiveItem(2, 0, 163, 82), archiveItem(1, 7, 96, 4), le32(2),
+                archiveItem(2, 0, 129, 106), archiveItem(1, 5, 118, 2), le16(1), archiveItem(2, 12, 0, 1),
+                Bytes {'x'}, archiveItem(3, 0, 0, 139), archiveItem(1, 5, 151, 2), le16(2),
+                archiveItem(2, 12, 0, 2), Bytes {'y', 'z'}, archiveItem(3, 7, 0, 4), le32(0)}),
+            "onResponseFileList 7 ab [x,yz] 0 -"},
     };
     ClientPacketAnalyzer analyzer;
     for (const Case& c : cases) {
