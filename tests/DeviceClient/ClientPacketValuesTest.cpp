@@ -1329,6 +1329,8 @@ TEST(ClientPacketValues, RepliesReachTheListenerThroughTheFacade)
         {"137 with a wrong length", Family::Type20, 20, 1, 137, cat({le32(0), le32(17), le32(0), le32(1000)}),
             {"onPacket138(2,1)"}},
         {"138", Family::Default, 12, 1, 138, le32(9), {"onPacket138(2,9)"}},
+        // 136 hands the slot a pointer to its value and 0; the slot stores the value and forwards the 0.
+        {"136", Family::Type20, 20, 1, 136, le32(55), {"onPacket136(2,0)"}},
         {"144", Family::Default, 12, 1, 144, cat({le32(1), le32(2)}), {"onPacket144(2,1,2)"}},
         {"147", Family::Default, 12, 1, 147, le32(5), {"onPacket147(2,5)"}},
         {"251", Family::Type20, 20, 1, 251, cat({le32(6), hex("07")}), {"onPacket251(2,6,7)"}},
@@ -1385,6 +1387,8 @@ TEST(ClientPacketValues, RepliesReachTheListenerThroughTheFacade)
             EXPECT_TRUE(analyzerOf(c.family).analyze(kHandle, *packet, client.bound()));
         EXPECT_EQ(listener.calls(), c.calls);
     }
+
+    EXPECT_EQ(client.bound().repositoryManager().find(kHandle)->value136(), 55u);
 
     // A multi-part system log paced by 137's announced size, then an event log in parts: progress in
     // percent of the announced size, totals of the data bytes plus one.
