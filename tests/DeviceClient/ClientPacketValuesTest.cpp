@@ -892,7 +892,8 @@ TEST(ClientPacketValues, LogReplyHeaderByKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const u32 size = c.log == LogReply::System ? 40 : 37;
-        const Bytes payload = reply(c.bytes0, c.bytes4, c.count, size);
+        // One record more than the count, so that a count read too large shows.
+        const Bytes payload = reply(c.bytes0, c.bytes4, c.count + 1, size);
         const LogReplyHeader header = readLogReplyHeader(payload, c.kind, c.log);
         EXPECT_EQ(header.first, c.first);
         EXPECT_EQ(header.count, c.count);
@@ -1279,19 +1280,19 @@ TEST(ClientPacketValues, RepliesReachTheListenerThroughTheFacade)
     };
     const Case cases[] = {
         // Log replies: (first, count) by the device's log-format kind.
-        {"116 two values", Family::Type20, 20, 1, 116, cat({le32(3), le32(2), records(2, 40)}),
+        {"116 two values", Family::Type20, 20, 1, 116, cat({le32(3), le32(2), records(3, 40)}),
             {"onSystemLogs(2,3,2)"}},
-        {"113 two values", Family::Type20, 20, 1, 113, cat({le32(0), le32(1), records(1, 37)}),
+        {"113 two values", Family::Type20, 20, 1, 113, cat({le32(0), le32(1), records(2, 37)}),
             {"onEventLogs(2,0,1)"}},
         {"116 of type 4 model 2", Family::Default, 4, 2, 116,
-            cat({le32(100000), le32(77), records(10000, 40)}), {"onSystemLogs(2,0,10000)"}},
-        {"113 of type 4 model 2", Family::Default, 4, 2, 113, cat({le32(20), le32(77), records(20, 37)}),
+            cat({le32(100000), le32(77), records(10001, 40)}), {"onSystemLogs(2,0,10000)"}},
+        {"113 of type 4 model 2", Family::Default, 4, 2, 113, cat({le32(20), le32(77), records(21, 37)}),
             {"onEventLogs(2,0,20)"}},
-        {"116 of type 7 model 1", Family::Type7, 7, 1, 116, cat({le32(3), le32(1), records(3, 40)}),
+        {"116 of type 7 model 1", Family::Type7, 7, 1, 116, cat({le32(3), le32(1), records(4, 40)}),
             {"onSystemLogs(2,0,3)"}},
-        {"113 of type 7 model 1", Family::Type7, 7, 1, 113, cat({le32(3), le32(1), records(3, 37)}),
+        {"113 of type 7 model 1", Family::Type7, 7, 1, 113, cat({le32(3), le32(1), records(4, 37)}),
             {"onEventLogs(2,3,1)"}},
-        {"116 of type 7 model 3", Family::Type7, 7, 3, 116, cat({le32(100000), le32(1), records(1, 40)}),
+        {"116 of type 7 model 3", Family::Type7, 7, 3, 116, cat({le32(100000), le32(1), records(2, 40)}),
             {"onSystemLogs(2,100000,1)"}},
         {"103", Family::Type20, 20, 1, 103, hex("01 02 03 04 05"), {"onLogInfo(2,5)"}},
         {"Type1 25", Family::Type1, 1, 1, 25, hex("01 02 03"), {"onLogInfo(2,3)"}},
