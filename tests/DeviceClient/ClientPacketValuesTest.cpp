@@ -1555,6 +1555,10 @@ TEST_F(ClientPacketValuesUtc, HelloLoginAndLogRequestsOnTheWire)
         &expected, 0);
     const i32 site = client.connect(info, 77);
     ASSERT_EQ(site, 0);
+    const std::optional<RemoteSiteInfo> kept = client.siteInfo(site);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(text(kept->_host), "127.0.0.1");
+    EXPECT_EQ(kept->_adminPort, recorder.port());
     ASSERT_TRUE(recorder.accept());
 
     // Hello, kind 1: magic, type 6, protocol number 22000, "0100".
