@@ -3,6 +3,7 @@
 // decodes, the status tables (which payload byte becomes which channel state), the callback
 // server's event records and replies, and the setup transfer's file header.
 #include "support/LegacyAdminTestKit.h"
+#include "support/LegacyEventArchive.h"
 
 #include "DeviceClient/CallbackServerFacade.h"
 #include "DeviceClient/CallbackServerPacketAnalyzer.h"
@@ -11,11 +12,14 @@
 #include "DeviceClient/LegacyStatusConversion.h"
 #include "DeviceClient/MalformedPacketException.h"
 #include "DeviceClient/Marlix_FileSendManager.h"
+#include "DeviceClient/Marlix_FileTransfer.h"
+#include "DeviceClient/Queue.h"
 #include "DeviceClient/SetupIni.h"
 #include "DeviceClient/Type1AdminClientPacketAnalyzer.h"
 #include "DeviceClient/Type20AdminClientPacketAnalyzer.h"
 #include "DeviceClient/Type7AdminClientPacketAnalyzer.h"
 #include "DeviceClient/Type9AdminClientPacketAnalyzer.h"
+#include "DeviceConfig/ZelRegistryTree.h"
 #include "DeviceModel/Catalog/RecorderFamiliesB.h"
 #include "DeviceModel/LegacyModelTables.h"
 #include "DeviceModel/VersionInfo.h"
@@ -1267,4 +1271,488 @@ TEST(SetupTransferValues, FileHeaderAndBlocks)
         sizes.push_back(length);
     EXPECT_EQ(sizes, (std::vector<u32> {51200, 51200, 17600}));
     EXPECT_FALSE(m.nextFile());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Archived replies and requests.
+
+namespace {
+
+Bytes archived(const std::function<void(ZelArchive&)>& write)
+{
+    return archivePayload(write);
+}
+
+} // namespace
+
+// Packet 153: event i is key (i mod 250) + 1 of container 10 + i div 250.
+TEST(LegacyReplyDecoding, EventListContainersOf250)
+{
+    std::vector<ZelEvent> events;
+    for (int i = 0; i < 251; ++i) {
+        ZelEvent e(1);
+        e._spot._time = ZelTime(2024, 3, 15, 10, 20, 30);
+        e._text = ZelString(std::to_string(i));
+        events.push_back(e);
+    }
+    events[250]._type = 100;
+    Type9AdminClientPacketAnalyzer a;
+    RecordingAdminFacade facade;
+    EXPECT_EQ(analyze(a, 153, eventListPayload(251, events), facade),
+        std::vector<std::string> {"onReceiveEventLog 1000 " + std::to_string(8 + 251 * 37)});
+    ASSERT_EQ(facade.eventLog.size(), 8u + 251u * 37u);
+    EXPECT_EQ(Bytes(facade.eventLog.begin(), facade.eventLog.begin() + 8), cat({le32(251), le32(251)}));
+    const std::size_t r250 = 8 + 250 * 37;
+    // Type 100 is legacy code 3; its text "250".
+    EXPECT_EQ(Bytes(facade.eventLog.begin() + r250, facade.eventLog.begin() + r250 + 9),
+        cat({le32(kDeviceTime), hex("03 32 35 30 00")}));
+    const std::size_t r249 = 8 + 249 * 37;
+    EXPECT_EQ(
+        Bytes(facade.eventLog.begin() + r249 + 4, facade.eventLog.begin() + r249 + 9), hex("01 32 34 39 00"));
+    // A count above the events present is refused.
+    EXPECT_ANY_THROW(analyze(a, 153, eventListPayload(252, events), facade));
+}
+
+// Packet 151: a byte array becomes tree 0 with one child per byte, and an empty tree 1.
+TEST(LegacyReplyDecoding, RegistryTreeFromByteArray)
+{
+    DefaultAdminClientPacketAnalyzer a;
+    RecordingAdminFacade facade;
+    const u8 ids[3] = {5, 9, 200};
+    const Bytes payload = archived([&](ZelArchive& ar) { ar.writeUInt8Array(1, ids, 3); });
+    EXPECT_EQ(analyze(a, 151, payload, facade),
+        std::vector<std::string> {"onReceiveRegistryTree 1000 0 3 5 9 200 1 0"});
+    // Items 2 and 3: the two trees as written.
+    ZelRegistryTree first(7), second(8);
+    first.addChild(1);
+    const Bytes trees = archived([&](ZelArchive& ar) {
+        ar.writeObject(2, first);
+        ar.writeObject(3, second);
+    });
+    EXPECT_EQ(
+        analyze(a, 151, trees, facade), std::vector<std::string> {"onReceiveRegistryTree 1000 7 1 1 8 0"});
+}
+
+// Packets 149 and 315 read their items; absent ones take their defaults.
+TEST(LegacyReplyDecoding, Packets149And315)
+{
+    Type7AdminClientPacketAnalyzer a;
+    RecordingAdminFacade facade;
+    const Bytes full = archived([](ZelArchive& ar) {
+        ar.writeBool(1, true);
+        ar.writeInt32(4, -2);
+    });
+    EXPECT_EQ(analyze(a, 149, full, facade), std::vector<std::string> {"onReceive149 1000 1 4294967294 0"});
+    const Bytes empty = archived([](ZelArchive&) {});
+    EXPECT_EQ(analyze(a, 149, empty, facade), std::vector<std::string> {"onReceive149 1000 0 0 0"});
+    const Bytes b315 = archived([](ZelArchive& ar) { ar.writeUInt8(1, 42); });
+    EXPECT_EQ(analyze(a, 315, b315, facade), std::vector<std::string> {"onReceive315 1000 42"});
+}
+
+// The server analyzer hands a client's requests to the server facade.
+TEST(CallbackServerReplies, ClientRequestsReachTheServerFacade)
+{
+    struct Facade : TestCallbackFacade {
+        std::vector<std::string> calls;
+        bool acceptEnd = false;
+        void onReceive133(i32) override { calls.push_back("133"); }
+        void onReceive128(i32, const u32 (&v)[3]) override
+        {
+            calls.push_back(
+                "128 " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]));
+        }
+        void onReceive252(i32, u32 v) override { calls.push_back("252 " + std::to_string(v)); }
+        void onReceive254(i32, u32 v) override { calls.push_back("254 " + std::to_string(v)); }
+        void onReceive256(i32) override { calls.push_back("256"); }
+        void onReceive26(i32, u8 v) override { calls.push_back("26 " + std::to_string(v)); }
+        void onUpgradeStart(i32, const u32 (&v)[12]) override
+        {
+            calls.push_back("1201 " + std::to_string(v[0]) + " " + std::to_string(v[11]));
+        }
+        bool onUpgradeBlock(i32, u32 offset, u32 length, u8 last, const u8* bytes) override
+        {
+            calls.push_back("1203 " + std::to_string(offset) + " " + std::to_string(length) + " "
+                + std::to_string(last) + " " + hexOf(bytes, length));
+            return true;
+        }
+        bool onUpgradeEnd(i32) override
+        {
+            calls.push_back("1202");
+            return true;
+        }
+        bool acceptsUpgradeEnd() override { return acceptEnd; }
+        void onUnhandledPacket(i32, Packet& packet) override
+        {
+            calls.push_back("unhandled " + std::to_string(packet.type()));
+        }
+    };
+    CallbackServerPacketAnalyzer a;
+    Bytes twelve;
+    for (u32 i = 1; i <= 12; ++i)
+        twelve = cat({twelve, le32(i)});
+    const struct {
+        u16 type;
+        Bytes payload;
+        const char* call;
+    } rows[] = {
+        {133, {}, "133"},
+        {128, cat({le32(1), le32(2), le32(0xFFFFFFFF)}), "128 1 2 4294967295"},
+        {252, le32(7), "252 7"},
+        {254, le32(8), "254 8"},
+        {256, {}, "256"},
+        {26, archived([](ZelArchive& ar) { ar.writeUInt8(1, 9); }), "26 9"},
+        {1201, twelve, "1201 1 12"},
+        {1203, cat({le32(51200), le32(2), hex("01 AA BB")}), "1203 51200 2 1 AA BB"},
+        {1202, {}, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        Facade facade;
+        auto packet = makePacket(row.type, row.payload);
+        ASSERT_TRUE(a.analyze(kHandle, *packet, facade));
+        EXPECT_EQ(facade.calls,
+            std::string(row.call).empty() ? std::vector<std::string> {}
+                                          : std::vector<std::string> {row.call});
+    }
+    Facade facade;
+    facade.acceptEnd = true;
+    auto end = makePacket(1202, {});
+    ASSERT_TRUE(a.analyze(kHandle, *end, facade));
+    EXPECT_EQ(facade.calls, std::vector<std::string> {"1202"});
+}
+
+// Packet 5201: an archived event with its name and six extra bytes.
+TEST(CallbackEventRecords, ArchivedEventPacket)
+{
+    useUtc();
+    ZelEvent event(100, 0x105);
+    event._spot._time = ZelTime(2024, 3, 15, 10, 20, 30);
+    event._channels = ZelChannelSet {1};
+    const u8 extra[6] = {0xA, 0xB, 0xC, 0xD, 0xE, 0xF};
+    CallbackServerPacketAnalyzer a;
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named);
+        TestCallbackFacade facade;
+        const ZelString name = named ? ZelString(u"Lobby") : ZelString();
+        auto packet = makePacket(5201, archived([&](ZelArchive& ar) {
+            ar.writeObject(1, event);
+            ar.writeObject(2, name);
+            ar.writeUInt8Array(3, extra, 6);
+        }));
+        ASSERT_TRUE(a.analyze(kHandle, *packet, facade));
+        ASSERT_EQ(facade.records.size(), 1u);
+        const EVENT_INFO_COMMON& r = facade.records[0];
+        EXPECT_EQ(r.code, 3);
+        EXPECT_EQ(r.value, 5);
+        EXPECT_EQ(r.time, kDeviceTime);
+        EXPECT_EQ(r.channelMask, 2u);
+        EXPECT_EQ(r.bytes()[133], 16);
+        EXPECT_EQ(r.kind, named ? 1u : 0u);
+        EXPECT_EQ(std::string(r.siteName), named ? "Lobby" : "");
+        EXPECT_EQ(std::string(r.peerAddress), "10.1.2.3");
+        EXPECT_EQ(Bytes(r.extra, r.extra + 6), hex("0A 0B 0C 0D 0E 0F"));
+    }
+    // Extra bytes other than six are refused.
+    TestCallbackFacade facade;
+    auto packet = makePacket(5201, archived([&](ZelArchive& ar) {
+        ar.writeObject(1, event);
+        ar.writeObject(2, ZelString(u"x"));
+        ar.writeUInt8Array(3, extra, 5);
+    }));
+    EXPECT_ANY_THROW(a.analyze(kHandle, *packet, facade));
+    EXPECT_TRUE(facade.records.empty());
+}
+
+TEST(CallbackEventRecords, QueueHoldsNinetyNine)
+{
+    Queue<EVENT_INFO_COMMON, 100> q;
+    EXPECT_EQ(q.front(), nullptr);
+    EXPECT_EQ(q.back(), nullptr);
+    EXPECT_EQ(q.pop(), nullptr);
+    EVENT_INFO_COMMON r {};
+    for (u32 i = 1; i <= 99; ++i) {
+        r.sequence = i;
+        ASSERT_TRUE(q.push(r)) << i;
+    }
+    r.sequence = 100;
+    EXPECT_FALSE(q.push(r));
+    EXPECT_EQ(q.back()->sequence, 99u);
+    EXPECT_EQ(q.front()->sequence, 1u);
+    EXPECT_EQ(q.pop()->sequence, 1u);
+    ASSERT_TRUE(q.push(r));
+    // The write index wrapped to 0: back is slot 99.
+    EXPECT_EQ(q.back()->sequence, 100u);
+    EXPECT_EQ(q.front()->sequence, 2u);
+    q.clear();
+    EXPECT_EQ(q.front(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The transfers, through a port that records what would go on the wire and to the listener.
+
+namespace {
+
+constexpr i32 kSite = 3;
+
+struct RecordingPort : FileTransferPort {
+    std::vector<std::string> calls;
+    Bytes header;
+    std::vector<Bytes> blocks;
+    i32 siteOfHandle(i32 handle) override { return handle == kHandle ? kSite : -1; }
+    void sendSetupVersionQuery(i32) override { calls.push_back("3003"); }
+    void sendSetupStart(i32) override { calls.push_back("3005"); }
+    void sendSetupFileHeader(i32, const u8* h, u32 n) override
+    {
+        header.assign(h, h + n);
+        calls.push_back("3007 " + std::to_string(n));
+    }
+    void sendSetupBlock(i32, const u8* d, u32 n) override
+    {
+        blocks.emplace_back(d, d + n);
+        calls.push_back("3008 " + std::to_string(n));
+    }
+    void sendSetupEnd(i32) override { calls.push_back("3013"); }
+    void sendUpgradeBlock(i32, u32 offset, u32 length, u8 last, const u8* data) override
+    {
+        blocks.emplace_back(data, data + length);
+        calls.push_back(
+            "1203 " + std::to_string(offset) + " " + std::to_string(length) + " " + std::to_string(last));
+    }
+    void sendLegacyFileBlock(i32, u32 length, const u8* data, bool done) override
+    {
+        blocks.emplace_back(data, data + length);
+        calls.push_back("244 " + std::to_string(length) + " " + std::to_string(done));
+    }
+    void sendLegacyPartRequest(i32) override { calls.push_back("245"); }
+    void sendFile(i32, const ZelString&, u32 length, const u8*, bool last, u32, const u8*) override
+    {
+        calls.push_back("295 " + std::to_string(length) + " " + std::to_string(last));
+    }
+    void sendReceiveFileAck(i32, const ZelString& name, i32 code, u32, const u8*) override
+    {
+        calls.push_back("297 " + name.toUtf8() + " " + std::to_string(code));
+    }
+    void reportTransferResult(i32 site, i32 code) override
+    {
+        calls.push_back("result " + std::to_string(site) + " " + std::to_string(code));
+    }
+    void reportTransferProgress(i32 site, u64 done, u64 total) override
+    {
+        calls.push_back(
+            "progress " + std::to_string(site) + " " + std::to_string(done) + "/" + std::to_string(total));
+    }
+    void reportTransferDone(i32 site) override { calls.push_back("done " + std::to_string(site)); }
+    void reportRegistryData(i32 site) override { calls.push_back("registry " + std::to_string(site)); }
+    void reportDebugLog(i32 site) override { calls.push_back("debuglog " + std::to_string(site)); }
+    void reportFile(i32, const ZelString&, u32, const u8*) override { calls.push_back("file"); }
+    void reportReceiveFileAck(i32 site, const ZelString&, i32 result, u32, const u8*) override
+    {
+        calls.push_back("ack " + std::to_string(site) + " " + std::to_string(result));
+    }
+    void reportFileError(i32 site, const ZelString&, i32 code, u32, const u8*) override
+    {
+        calls.push_back("fileError " + std::to_string(site) + " " + std::to_string(code));
+    }
+    void reportFileTransferState(i32 site, i32 state) override
+    {
+        calls.push_back("state " + std::to_string(site) + " " + std::to_string(state));
+    }
+    void reportFileSendProgress(i32 site, i32 percent) override
+    {
+        calls.push_back("sendProgress " + std::to_string(site) + " " + std::to_string(percent));
+    }
+};
+
+LegacySetupVersionRecord setupRecord(u32 limitMiB, const std::string& version)
+{
+    LegacySetupVersionRecord r;
+    for (int i = 0; i < 4; ++i)
+        r.bytes[i] = static_cast<u8>(limitMiB >> (8 * i));
+    std::copy(version.begin(), version.end(), r.bytes.begin() + 5);
+    return r;
+}
+
+} // namespace
+
+TEST(SetupTransferValues, VersionCheckCodes)
+{
+    const struct {
+        const char* local; // nullptr: no setup.ini
+        const char* device;
+        const char* expected;
+    } rows[] = {
+        {"2.0.0", "1.9.9", "3005"},
+        {"2.0.0", "2.0.0", "result 3 35"},
+        {"2.0.0", "2.0.1", "result 3 35"},
+        {"2.0.0", "3.0.0", "result 3 35"},
+        // Numbers, not texts: 9.10.0 is newer than 9.9.0, 10.0.0 newer than 9.0.0.
+        {"9.9.0", "9.10.0", "result 3 35"},
+        {"9.0.0", "10.0.0", "result 3 35"},
+        {"9.10.0", "9.9.0", "3005"},
+        {nullptr, "1.0.0", "result 3 16"},
+        {"", "1.0.0", "result 3 16"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.local ? row.local : "(none)") + " vs " + row.device);
+        TempFolder t;
+        if (row.local != nullptr)
+            t.write("setup.ini", std::string("[version]\nver=") + row.local + "\n");
+        t.write("a.bin", "x");
+        RecordingPort port;
+        Marlix_FileTransfer transfer(port, t.root);
+        ASSERT_TRUE(transfer.startSetupTransfer(kHandle, t.root));
+        port.calls.clear();
+        transfer.onSetupVersionCheck(kHandle, setupRecord(100, row.device));
+        EXPECT_EQ(port.calls, std::vector<std::string> {row.expected});
+    }
+}
+
+TEST(SetupTransferValues, HeaderLimitAndBlocks)
+{
+    struct Row {
+        u32 limitMiB;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {3, {"result 3 31"}},
+        {4, {"3007 520"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.limitMiB);
+        TempFolder t;
+        t.write("S/setup.ini", "[version]\nver=2.0.0\n");
+        // setup.ini itself is one of the files: 3 MiB in all.
+        const std::string ini = "[version]\nver=2.0.0\n";
+        t.write("S/big.bin", std::string(3 * 1048576 - ini.size(), 'b'));
+        RecordingPort port;
+        Marlix_FileTransfer transfer(port, t.root);
+        ASSERT_TRUE(transfer.startSetupTransfer(kHandle, t.root / "S"));
+        transfer.onSetupVersionCheck(kHandle, setupRecord(row.limitMiB, "1.0.0"));
+        port.calls.clear();
+        transfer.onFileHeaderRequest(kHandle, 1, 0);
+        EXPECT_EQ(port.calls, row.expected);
+    }
+
+    TempFolder t;
+    t.write("S/setup.ini", "[version]\nver=2.0.0\n");
+    RecordingPort port;
+    Marlix_FileTransfer transfer(port, t.root);
+    ASSERT_TRUE(transfer.startSetupTransfer(kHandle, t.root / "S"));
+    transfer.onSetupVersionCheck(kHandle, setupRecord(10, "1.0.0"));
+    port.calls.clear();
+    transfer.onFileHeaderRequest(kHandle, 0, 5);
+    transfer.onFileBlockRequest(kHandle, 0, 5);
+    EXPECT_EQ(port.calls, (std::vector<std::string> {"result 3 30", "result 3 34"}));
+}
+
+TEST(SetupTransferValues, WholeSetupExchange)
+{
+    TempFolder t;
+    const std::string ini = "[version]\nver=2.0.0\n";
+    t.write("SETUP/setup.ini", ini);
+    RecordingPort port;
+    Marlix_FileTransfer transfer(port, t.root);
+    ASSERT_TRUE(transfer.startSetupTransfer(kHandle, t.root / "SETUP"));
+    EXPECT_EQ(port.calls, std::vector<std::string> {"3003"});
+    t.write("SETUP/data.bin", std::string(120000, 'd'));
+    transfer.onSetupVersionCheck(kHandle, setupRecord(10, "1.0.0"));
+    transfer.onFileHeaderRequest(kHandle, 1, 0);
+    ASSERT_EQ(port.header.size(), 520u);
+    const u32 firstSize = port.header[0] | port.header[1] << 8 | port.header[2] << 16 | port.header[3] << 24;
+    const std::string firstName(reinterpret_cast<const char*>(port.header.data()) + 261);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(port.header.data()) + 4), "SETUP");
+    EXPECT_EQ(firstSize, firstName == "data.bin" ? 120000u : ini.size());
+    // The blocks of whichever file comes first, then the next header, then the end.
+    port.calls.clear();
+    transfer.onFileBlockRequest(kHandle, 1, 0);
+    std::vector<std::string> expected;
+    if (firstName == "data.bin") {
+        expected = {"progress 3 1/2", "3008 51200"};
+    } else {
+        expected = {"progress 3 1/2", "3008 " + std::to_string(ini.size())};
+    }
+    EXPECT_EQ(port.calls, expected);
+    port.calls.clear();
+    if (firstName == "data.bin") {
+        transfer.onFileBlockAck(kHandle);
+        transfer.onFileBlockAck(kHandle);
+        transfer.onFileBlockAck(kHandle);
+        EXPECT_EQ(port.calls, (std::vector<std::string> {"3008 51200", "3008 17600", "result 3 33"}));
+    } else {
+        transfer.onFileBlockAck(kHandle);
+        EXPECT_EQ(port.calls, (std::vector<std::string> {"result 3 33"}));
+    }
+    port.calls.clear();
+    transfer.onFileDone(kHandle);
+    EXPECT_EQ(port.calls, std::vector<std::string> {"3007 520"});
+    EXPECT_NE(std::string(reinterpret_cast<const char*>(port.header.data()) + 261), firstName);
+    port.calls.clear();
+    transfer.onFileDone(kHandle);
+    transfer.onTransferComplete(kHandle);
+    EXPECT_EQ(port.calls, (std::vector<std::string> {"3013", "done 3"}));
+}
+
+TEST(SetupTransferValues, UpgradeImageBlocks)
+{
+    TempFolder t;
+    t.write("image.bin", std::string(48, 'h') + std::string(102400, 'i'));
+    // Progress counts image bytes only, so that it ends at 100 % (the header went with the start).
+    RecordingPort port;
+    Marlix_FileTransfer transfer(port, t.root);
+    ASSERT_TRUE(transfer.startUpgrade(kHandle, t.root / "image.bin"));
+    port.calls.clear();
+    transfer.onUpgradeState(kHandle, 1, 0);
+    transfer.onUpgradeState(kHandle, 2, 0);
+    EXPECT_EQ(port.calls,
+        (std::vector<std::string> {
+            "progress 3 51200/102400", "1203 0 51200 0", "progress 3 102400/102400", "1203 51200 51200 1"}));
+    ASSERT_EQ(port.blocks.size(), 2u);
+    EXPECT_EQ(port.blocks[0], Bytes(51200, 'i'));
+    port.calls.clear();
+    transfer.onUpgradeState(kHandle, 3, 0);
+    EXPECT_EQ(port.calls, std::vector<std::string> {"done 3"});
+
+    // State 0 reports the device's code; the large blocks end with an empty last block.
+    RecordingPort port2;
+    Marlix_FileTransfer failing(port2, t.root);
+    ASSERT_TRUE(failing.startUpgrade(kHandle, t.root / "image.bin"));
+    port2.calls.clear();
+    failing.onUpgradeState(kHandle, 0, 77);
+    EXPECT_EQ(port2.calls, std::vector<std::string> {"result 3 77"});
+
+    RecordingPort port3;
+    Marlix_FileTransfer large(port3, t.root);
+    ASSERT_TRUE(large.startUpgrade(kHandle, t.root / "image.bin"));
+    port3.calls.clear();
+    large.onUpgradeAck(kHandle, 6);
+    large.onUpgradeAck(kHandle, 6);
+    EXPECT_EQ(port3.calls,
+        (std::vector<std::string> {
+            "progress 3 102400/102400", "1203 0 102400 0", "progress 3 102400/102400", "1203 102400 0 1"}));
+    port3.calls.clear();
+    large.onUpgradeAck(kHandle, 0);
+    EXPECT_EQ(port3.calls, std::vector<std::string> {"done 3"});
+}
+
+TEST(SetupTransferValues, LegacySendAndReceive)
+{
+    TempFolder t;
+    t.write("out.bin", std::string(20000, 's'));
+    RecordingPort port;
+    Marlix_FileTransfer transfer(port, t.root);
+    ASSERT_TRUE(transfer.startLegacySend(kHandle, t.root / "out.bin"));
+    port.calls.clear();
+    transfer.onSendNextFileBlock(kHandle);
+    transfer.onSendNextFileBlock(kHandle);
+    EXPECT_EQ(port.calls,
+        (std::vector<std::string> {
+            "244 16384 0", "sendProgress 3 81", "244 3616 1", "sendProgress 3 100", "state 3 3"}));
+
+    ASSERT_TRUE(transfer.startLegacyReceive(kHandle, t.root / "in.bin"));
+    port.calls.clear();
+    transfer.onReceiveFilePart(kHandle, hex("00 41 42").data(), 3);
+    transfer.onReceiveFilePart(kHandle, hex("01 43").data(), 2);
+    EXPECT_EQ(port.calls, (std::vector<std::string> {"245", "state 3 1"}));
+    std::ifstream in(t.root / "in.bin", std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "ABC");
 }
