@@ -417,6 +417,25 @@ TEST(LegacyReplyDecoding, FamilyPacketsAndTheirArguments)
         {3011, {}, {none, none, none, none, {"onFileBlockAck 1000"}}},
         {3012, {}, {none, none, none, none, {"onFileDone 1000"}}},
         {3014, {}, {none, none, none, none, {"onTransferComplete 1000"}}},
+        {1204, cat({le32(1), le32(0x200)}),
+            {{"onUpgradeState 1000 1 512"}, {"onUpgradeState 1000 1 512"}, {"onUpgradeState 1000 1 512"},
+                {"onUpgradeState 1000 1 512"}, {"onUpgradeState 1000 1 512"}}},
+        {102, hex("0A"),
+            {{"onReceive102 1000 [0A]", "onStatusUpdated 1000"},
+                {"onReceive102 1000 [0A]", "onStatusUpdated 1000"},
+                {"onReceive102 1000 [0A]", "onStatusUpdated 1000"},
+                {"onReceive102 1000 [0A]", "onStatusUpdated 1000"},
+                {"onReceive102 1000 [0A]", "onStatusUpdated 1000"}}},
+        {116, hex("0B 0C"),
+            {{"onReceiveSystemLog 1000 [0B 0C]"}, {"onReceiveSystemLog 1000 [0B 0C]"},
+                {"onReceiveSystemLog 1000 [0B 0C]"}, {"onReceiveSystemLog 1000 [0B 0C]"},
+                {"onReceiveSystemLog 1000 [0B 0C]"}}},
+        {124, {},
+            {{"onReceive124 1000"}, {"onReceive124 1000"}, {"onReceive124 1000"}, {"onReceive124 1000"},
+                {"onReceive124 1000"}}},
+        {127, {},
+            {{"onReceive127 1000"}, {"onReceive127 1000"}, {"onReceive127 1000"}, {"onReceive127 1000"},
+                {"onReceive127 1000"}}},
         {1205, {},
             {{"onReceive1205 1000"}, {"onReceive1205 1000"}, {"onReceive1205 1000"}, {"onReceive1205 1000"},
                 {"onReceive1205 1000"}}},
@@ -628,6 +647,51 @@ TEST(LegacyStatusTables, FourChannelLayoutByVersion)
     EXPECT_TRUE(s->_audio.empty());
 }
 
+// Key 182, the recording-mode word and the count word are u32 values, not their low bytes.
+TEST(LegacyStatusTables, WordsAreWholeValues)
+{
+    Bytes b(72, 0);
+    putU32(b, 20, 0x100); // 182: neither 0 nor 1 → 2
+    putU32(b, 40, 0x101); // recording mode: not 1 → key 210
+    putU32(b, 68, 0x103);
+    const auto status = convertLegacyStatus(version(7, 4), b.data(), static_cast<u32>(b.size()));
+    const auto* s = server(status);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->_tag182, 2);
+    EXPECT_EQ(flags(*s), (std::vector<u8> {1, 0, 0, 0, 0}));
+    ASSERT_FALSE(s->_motion.empty());
+    EXPECT_EQ(s->_motion[0], 0);
+
+    // Mode 1 with count word 0x103: not 3, so no alarm output is marked (type 7 model 4).
+    putU32(b, 40, 1);
+    const auto mode1 = convertLegacyStatus(version(7, 4), b.data(), static_cast<u32>(b.size()));
+    ASSERT_NE(server(mode1), nullptr);
+    for (u8 v : server(mode1)->_alarmOut)
+        EXPECT_EQ(v, 0);
+}
+
+// A payload shorter than its layout reads gives no status; exactly as long gives one.
+TEST(LegacyStatusTables, ShortPayloads)
+{
+    const struct {
+        i32 type, model;
+        std::size_t length;
+    } byVersion[] = {{8, 1, 72}, {7, 5, 112}, {4, 1, 156}, {7, 1, 156}};
+    for (const auto& row : byVersion) {
+        SCOPED_TRACE(std::to_string(row.type) + "/" + std::to_string(row.model));
+        const Bytes b(row.length, 0);
+        EXPECT_NE(convertLegacyStatus(version(row.type, row.model), b.data(), static_cast<u32>(row.length)),
+            nullptr);
+        EXPECT_EQ(
+            convertLegacyStatus(version(row.type, row.model), b.data(), static_cast<u32>(row.length - 1)),
+            nullptr);
+    }
+    const auto family = product<ZelProductInfo_VideoServer>(200000, 32);
+    const Bytes b(424, 0);
+    EXPECT_NE(convertLegacyStatus(*family, b.data(), 424), nullptr);
+    EXPECT_EQ(convertLegacyStatus(*family, b.data(), 423), nullptr);
+}
+
 // The recording-mode word sets one of 210-214; mode 1 (key 212) also marks the channel states
 // unavailable, and as many alarm outputs as the count word says.
 TEST(LegacyStatusTables, RecordingModeAndItsOverride)
@@ -665,6 +729,8 @@ TEST(LegacyStatusTables, RecordingModeAndItsOverride)
         EXPECT_EQ(s->_alarmInFault[0], row.channels);
         EXPECT_EQ(s->_tag182, row.key182);
         EXPECT_EQ(s->_textIn[0], row.channels);
+        // Only text-in entry 0 is marked.
+        EXPECT_EQ(s->_textIn[1], 0);
         // Count word 4: entries 0 to 2 unavailable under mode 1; entry 3 keeps its byte.
         EXPECT_EQ(s->_alarmOut[0], row.mode == 1 ? 2 : 0);
         EXPECT_EQ(s->_alarmOut[2], row.mode == 1 ? 2 : 0);
@@ -1755,4 +1821,49 @@ TEST(SetupTransferValues, LegacySendAndReceive)
     std::ifstream in(t.root / "in.bin", std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "ABC");
+}
+
+// A file in a subfolder is announced by its own name, in the top folder's name.
+TEST(SetupTransferValues, NestedFileHeader)
+{
+    TempFolder t;
+    t.write("TOP/sub/inner.bin", std::string(10, 'n'));
+    Marlix_FileSendManager m;
+    ASSERT_TRUE(m.setFolder(t.root / "TOP"));
+    EXPECT_EQ(m.totalBytes(), 10);
+    ASSERT_TRUE(m.nextFile());
+    u8 header[520] = {};
+    ASSERT_TRUE(m.openCurrent(header));
+    Bytes expected(520, 0);
+    putU32(expected, 0, 10);
+    const std::string top = "TOP", name = "inner.bin";
+    std::copy(top.begin(), top.end(), expected.begin() + 4);
+    std::copy(name.begin(), name.end(), expected.begin() + 261);
+    EXPECT_EQ(Bytes(header, header + 520), expected);
+    std::vector<u8> buffer(Marlix_FileSendManager::kBlockBytes);
+    u32 length = 0;
+    ASSERT_TRUE(m.readBlock(buffer.data(), length));
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + length), std::string(10, 'n'));
+}
+
+// Registry data and the debug log: exactly the payload's bytes into INIT, then the report.
+TEST(SetupTransferValues, RegistryDataAndDebugLogFiles)
+{
+    TempFolder t;
+    RecordingPort port;
+    Marlix_FileTransfer transfer(port, t.root);
+    const std::filesystem::path folder = transfer.privateFolder();
+    ASSERT_FALSE(folder.empty());
+    const Bytes data = hex("00 01 FF 0D 0A");
+    ASSERT_TRUE(transfer.expectRegistryData(kHandle));
+    transfer.onReceiveRegistryData(kHandle, data.data(), static_cast<u32>(data.size()));
+    ASSERT_TRUE(transfer.expectDebugLog(kHandle));
+    transfer.onReceiveDebugLog(kHandle, data.data(), 2);
+    EXPECT_EQ(port.calls, (std::vector<std::string> {"registry 3", "debuglog 3"}));
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(read(folder / "INIT" / "registry.dat"), data);
+    EXPECT_EQ(read(folder / "INIT" / "debug.log"), hex("00 01"));
 }
