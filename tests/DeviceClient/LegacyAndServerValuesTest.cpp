@@ -11,6 +11,7 @@
 #include "DeviceClient/LegacyEventLogBlock.h"
 #include "DeviceClient/LegacyStatusConversion.h"
 #include "DeviceClient/MalformedPacketException.h"
+#include "DeviceClient/Marlix_CallbackServerFacade.h"
 #include "DeviceClient/Marlix_FileSendManager.h"
 #include "DeviceClient/Marlix_FileTransfer.h"
 #include "DeviceClient/Queue.h"
@@ -1866,4 +1867,46 @@ TEST(SetupTransferValues, RegistryDataAndDebugLogFiles)
     };
     EXPECT_EQ(read(folder / "INIT" / "registry.dat"), data);
     EXPECT_EQ(read(folder / "INIT" / "debug.log"), hex("00 01"));
+}
+
+// Queueing by kind: 0, 1 and 2 are queued and reach the owner's notification of that kind; any
+// other kind is neither. A full queue keeps its 99 records and drops the new one (and, as decided
+// for this program, notifies only records that were queued).
+TEST(CallbackEventRecords, QueueingByKind)
+{
+    struct Owner : CallbackServerOwner {
+        std::vector<std::string> calls;
+        void onCallbackEvent0(i32 site) override { calls.push_back("0 " + std::to_string(site)); }
+        void onCallbackEvent1(i32 site) override { calls.push_back("1 " + std::to_string(site)); }
+        void onCallbackEvent2(i32 site) override { calls.push_back("2 " + std::to_string(site)); }
+    } owner;
+    Marlix_CallbackServerFacade facade(&owner, 5, 0, 120000);
+    EVENT_INFO_COMMON r {};
+    for (const u32 kind : {0u, 1u, 2u, 3u, 0xFFFFFFFFu}) {
+        r.kind = kind;
+        r.sequence = kind;
+        facade.queueEvent(kHandle, &r);
+    }
+    EXPECT_EQ(owner.calls, (std::vector<std::string> {"0 -1", "1 -1", "2 -1"}));
+    ASSERT_EQ(facade.queuedCount(), 3u);
+    EVENT_INFO_COMMON out {};
+    ASSERT_TRUE(facade.popEvent(out));
+    EXPECT_EQ(out.kind, 0u);
+    EXPECT_EQ(recordBytes(out), recordBytes([] {
+        EVENT_INFO_COMMON z {};
+        return z;
+    }()));
+    ASSERT_TRUE(facade.popEvent(out));
+    EXPECT_EQ(out.sequence, 1u);
+
+    r.kind = 2;
+    for (u32 i = 0; i < 120; ++i) {
+        r.sequence = 1000 + i;
+        facade.queueEvent(kHandle, &r);
+    }
+    EXPECT_EQ(facade.queuedCount(), 99u);
+    // 3 earlier notifications, then the 98 records that found room.
+    EXPECT_EQ(owner.calls.size(), 3u + 98u);
+    ASSERT_TRUE(facade.popEvent(out));
+    EXPECT_EQ(out.sequence, 2u);
 }
