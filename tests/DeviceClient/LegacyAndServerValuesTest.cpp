@@ -1910,3 +1910,138 @@ TEST(CallbackEventRecords, QueueingByKind)
     ASSERT_TRUE(facade.popEvent(out));
     EXPECT_EQ(out.sequence, 2u);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Archived payloads, read back item by item.
+
+namespace {
+
+// The archive of a built packet's payload, from payload offset skip on.
+struct PayloadArchive {
+    Packet& packet;
+    ZelArchive archive;
+    PayloadArchive(Packet& p, u32 skip)
+        : packet(p)
+    {
+        packet.seek(packet.headerSize() + skip);
+        archive.attach(packet, false);
+    }
+};
+
+} // namespace
+
+TEST(LegacyRequestBytes, Packets148And314Archives)
+{
+    DefaultAdminClientPacketAnalyzer a;
+    const u8 data[3] = {0xD1, 0xD2, 0xD3};
+    const u8 entries[2] = {4, 9};
+    Packet p;
+    ASSERT_TRUE(a.buildPacket148(p, data, 3, entries, nullptr, 1));
+    EXPECT_EQ(p.type(), 148);
+    {
+        PayloadArchive r(p, 0);
+        ASSERT_EQ(r.archive.readArrayCount(1), 2u);
+        u8 ids[2] = {};
+        ASSERT_TRUE(r.archive.readUInt8Array(1, ids, 0, 2));
+        EXPECT_EQ(ids[0], 4);
+        EXPECT_EQ(ids[1], 9);
+        u32 length = 0;
+        ASSERT_TRUE(r.archive.readUInt32(2, length));
+        EXPECT_EQ(length, 3u);
+        u8 bytes[3] = {};
+        ASSERT_TRUE(r.archive.readBinary(3, bytes, 3));
+        EXPECT_EQ(Bytes(bytes, bytes + 3), hex("D1 D2 D3"));
+        EXPECT_FALSE(r.archive.hasItem(4));
+    }
+    ZelRegistryTree tree(6);
+    ASSERT_TRUE(a.buildPacket148(p, data, 3, {}, &tree, 2));
+    {
+        PayloadArchive r(p, 0);
+        EXPECT_FALSE(r.archive.hasItem(1));
+        ZelRegistryTree read(0);
+        ASSERT_TRUE(r.archive.readObject(4, read));
+        EXPECT_EQ(read.id, 6);
+        u32 length = 0;
+        ASSERT_TRUE(r.archive.readUInt32(2, length));
+        EXPECT_EQ(length, 3u);
+    }
+    ASSERT_TRUE(a.buildPacket314(p, 7, 0x01020304));
+    EXPECT_EQ(p.type(), 314);
+    {
+        PayloadArchive r(p, 0);
+        u8 first = 0;
+        u32 second = 0;
+        ASSERT_TRUE(r.archive.readUInt8(1, first));
+        ASSERT_TRUE(r.archive.readUInt32(2, second));
+        EXPECT_EQ(first, 7);
+        EXPECT_EQ(second, 0x01020304u);
+    }
+}
+
+TEST(CallbackServerReplies, FileAnswersAndPacket253)
+{
+    CallbackServerPacketAnalyzer a;
+    Packet p;
+    const u8 data[2] = {0xEE, 0xEF};
+    // 293: the list only when it has entries, the data only when its length is not 0.
+    ASSERT_TRUE(a.buildResponseFileList(p, ZelString(u"dir"), {}, 0, nullptr));
+    EXPECT_EQ(p.type(), 293);
+    {
+        PayloadArchive r(p, 0);
+        EXPECT_TRUE(r.archive.hasItem(1));
+        EXPECT_FALSE(r.archive.hasItem(2));
+        u32 length = 9;
+        ASSERT_TRUE(r.archive.readUInt32(3, length));
+        EXPECT_EQ(length, 0u);
+        EXPECT_FALSE(r.archive.hasItem(4));
+    }
+    ASSERT_TRUE(a.buildResponseFileList(p, ZelString(u"dir"), {ZelString(u"a"), ZelString(u"b")}, 2, data));
+    {
+        PayloadArchive r(p, 0);
+        EXPECT_EQ(r.archive.readArrayCount(2), 2u);
+        u8 bytes[2] = {};
+        ASSERT_TRUE(r.archive.readBinary(4, bytes, 2));
+        EXPECT_EQ(bytes[1], 0xEF);
+    }
+    // 299: name, INT32 code, length, data.
+    ASSERT_TRUE(a.buildResponseDeleteFileResult(p, ZelString(u"f"), -5, 0, nullptr));
+    EXPECT_EQ(p.type(), 299);
+    {
+        PayloadArchive r(p, 0);
+        i32 code = 0;
+        ASSERT_TRUE(r.archive.readInt32(2, code));
+        EXPECT_EQ(code, -5);
+        u32 length = 9;
+        ASSERT_TRUE(r.archive.readUInt32(3, length));
+        EXPECT_EQ(length, 0u);
+        EXPECT_FALSE(r.archive.hasItem(4));
+    }
+    // 253 with an object: u32, u8, then the archive with item 1.
+    ZelRegistryTree tree(3);
+    ASSERT_TRUE(a.buildPacket253(p, 0x0A0B0C0D, 0x7F, &tree));
+    const Bytes bytes = packetBytes(p);
+    ASSERT_GT(bytes.size(), 13u);
+    EXPECT_EQ(Bytes(bytes.begin() + 8, bytes.begin() + 13), hex("0D 0C 0B 0A 7F"));
+    PayloadArchive r(p, 5);
+    ZelRegistryTree read(0);
+    ASSERT_TRUE(r.archive.readObject(1, read));
+    EXPECT_EQ(read.id, 3);
+}
+
+TEST(CallbackServerReplies, LoginFieldsUsedWhole)
+{
+    CallbackServerPacketAnalyzer a;
+    // A 16-byte user name without terminator; "0123456789" scrambled ends in a 00 byte that is
+    // not a terminator.
+    const Bytes user
+        = Bytes({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p'});
+    auto packet = makePacket(0, cat({user, hex("30 80 D0 20 70 C0 10 60 B0 00")}));
+    LoginCredentials out;
+    a.parseLegacyLogin(out, *packet, false);
+    EXPECT_STREQ(out.user(), "abcdefghijklmnop");
+    EXPECT_STREQ(out.password(), "0123456789");
+    // Shorter than 26 bytes: refused.
+    auto shortPacket = makePacket(0, cat({user, hex("30 80 D0")}));
+    LoginCredentials none;
+    EXPECT_ANY_THROW(a.parseLegacyLogin(none, *shortPacket, false));
+}
