@@ -289,6 +289,17 @@ TEST(LegacyRequestBytes, BuilderMatrix)
         {"316", [](auto& a, auto& p) { return a.buildPacket316(p); },
             {"28 36 3C 01 00 00 00 00", "28 36 3C 01 00 00 00 00", "28 36 3C 01 00 00 00 00",
                 "28 36 3C 01 00 00 00 00", "28 36 3C 01 00 00 00 00"}},
+        // The upgrade block and header builders of the current protocol stay in every family.
+        {"upgrade block", [&](auto& a, auto& p) { return a.buildUpgradeBlock(p, 0x100, 2, 1, bytes7 + 2); },
+            {"28 36 B3 04 0B 00 00 00 00 01 00 00 02 00 00 00 01 02 03",
+                "28 36 B3 04 0B 00 00 00 00 01 00 00 02 00 00 00 01 02 03",
+                "28 36 B3 04 0B 00 00 00 00 01 00 00 02 00 00 00 01 02 03",
+                "28 36 B3 04 0B 00 00 00 00 01 00 00 02 00 00 00 01 02 03",
+                "28 36 B3 04 0B 00 00 00 00 01 00 00 02 00 00 00 01 02 03"}},
+        {"upgrade header", [&](auto& a, auto& p) { return a.buildUpgradeHeader(p, bytes7, 3); },
+            {"28 36 B1 04 03 00 00 00 00 01 02", "28 36 B1 04 03 00 00 00 00 01 02",
+                "28 36 B1 04 03 00 00 00 00 01 02", "28 36 B1 04 03 00 00 00 00 01 02",
+                "28 36 B1 04 03 00 00 00 00 01 02"}},
         // The upgrade end of the Type1 family is 3015; the others keep 1202.
         {"upgrade end", [](auto& a, auto& p) { return a.buildUpgradeEnd(p); },
             {"28 36 B2 04 00 00 00 00", "28 36 B2 04 00 00 00 00", "28 36 B2 04 00 00 00 00",
@@ -431,6 +442,15 @@ TEST(LegacyReplyDecoding, FamilyPacketsAndTheirArguments)
             {{"onReceiveSystemLog 1000 [0B 0C]"}, {"onReceiveSystemLog 1000 [0B 0C]"},
                 {"onReceiveSystemLog 1000 [0B 0C]"}, {"onReceiveSystemLog 1000 [0B 0C]"},
                 {"onReceiveSystemLog 1000 [0B 0C]"}}},
+        {113, hex("0D"),
+            {{"onReceiveEventLog 1000 1"}, {"onReceiveEventLog 1000 1"}, {"onReceiveEventLog 1000 1"},
+                {"onReceiveEventLog 1000 1"}, {"onReceiveEventLog 1000 1"}}},
+        {125, {},
+            {{"onReceive125 1000"}, {"onReceive125 1000"}, {"onReceive125 1000"}, {"onReceive125 1000"},
+                {"onReceive125 1000"}}},
+        {126, {},
+            {{"onReceive126 1000"}, {"onReceive126 1000"}, {"onReceive126 1000"}, {"onReceive126 1000"},
+                {"onReceive126 1000"}}},
         {124, {},
             {{"onReceive124 1000"}, {"onReceive124 1000"}, {"onReceive124 1000"}, {"onReceive124 1000"},
                 {"onReceive124 1000"}}},
@@ -2044,4 +2064,94 @@ TEST(CallbackServerReplies, LoginFieldsUsedWhole)
     auto shortPacket = makePacket(0, cat({user, hex("30 80 D0")}));
     LoginCredentials none;
     EXPECT_ANY_THROW(a.parseLegacyLogin(none, *shortPacket, false));
+}
+
+// The status times and key 182 are filled only when the product's status-time flag is set: any
+// of the RemoteSearchCaps bytes with tags 1 to 3, or its flag with tag 4.
+TEST(LegacyStatusTables, StatusTimeFlag)
+{
+    Bytes b(188, 0);
+    putU32(b, 80, 1);
+    putU32(b, 116, kDeviceTime);
+    putU32(b, 120, kDeviceTime);
+    const struct {
+        u32 tag1, tag2, tag3;
+        bool tag4;
+        bool set;
+    } rows[] = {
+        {0, 0, 0, false, false},
+        {1, 0, 0, false, true},
+        {0, 1, 0, false, true},
+        {0, 0, 9, false, true},
+        {0, 0, 0, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.tag1) + std::to_string(row.tag2) + std::to_string(row.tag3)
+            + std::to_string(row.tag4));
+        auto p = product<ZelProductInfo_VideoServer>(60000, 4);
+        p->_remoteSearchCaps._tag1 = row.tag1;
+        p->_remoteSearchCaps._tag2 = row.tag2;
+        p->_remoteSearchCaps._tag3 = row.tag3;
+        p->_remoteSearchCaps._tag4 = row.tag4;
+        const auto status = convertLegacyStatus(*p, b.data(), static_cast<u32>(b.size()));
+        const auto* s = server(status);
+        ASSERT_NE(s, nullptr);
+        const ZelRemoteStatus_VideoServer fresh(p.get());
+        if (row.set) {
+            EXPECT_EQ(s->_tag182, 1);
+            EXPECT_EQ(s->_time200.value(), ZelTime(2024, 3, 15, 10, 20, 30).value());
+            EXPECT_EQ(s->_time201.value(), ZelTime(2024, 3, 15, 10, 20, 30).value());
+        } else {
+            EXPECT_EQ(s->_tag182, fresh._tag182);
+            EXPECT_EQ(s->_time200.value(), fresh._time200.value());
+            EXPECT_EQ(s->_time201.value(), fresh._time201.value());
+        }
+    }
+}
+
+// The setup folder's limits: a file of at most 100 MiB, at most 2,000,000,000 bytes in all, at
+// least one byte; a file gone before it is opened is announced with size 0.
+TEST(SetupTransferValues, FolderLimits)
+{
+    const auto sparse = [](const std::filesystem::path& path, std::uintmax_t size) {
+        std::ofstream(path, std::ios::binary).put('x');
+        std::filesystem::resize_file(path, size);
+    };
+    const struct {
+        std::vector<std::uintmax_t> sizes;
+        bool accepted;
+    } rows[] = {
+        {{104857600}, true},
+        {{104857601}, false},
+        {{}, false},
+        {{0}, false},
+        {std::vector<std::uintmax_t>(19, 104857600), true},
+        // Exactly 2,000,000,000 in all is still allowed; one byte more is not.
+        {std::vector<std::uintmax_t>(20, 100000000), true},
+        {std::vector<std::uintmax_t>(20, 100000001), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.sizes.size());
+        TempFolder t;
+        std::filesystem::create_directories(t.root / "S");
+        for (std::size_t i = 0; i < row.sizes.size(); ++i)
+            sparse(t.root / "S" / ("f" + std::to_string(i)), row.sizes[i]);
+        Marlix_FileSendManager m;
+        EXPECT_EQ(m.setFolder(t.root / "S"), row.accepted);
+    }
+
+    TempFolder t;
+    t.write("S/gone.bin", "abc");
+    Marlix_FileSendManager m;
+    ASSERT_TRUE(m.setFolder(t.root / "S"));
+    std::filesystem::remove(t.root / "S" / "gone.bin");
+    ASSERT_TRUE(m.nextFile());
+    u8 header[520] = {};
+    EXPECT_FALSE(m.openCurrent(header));
+    EXPECT_EQ(Bytes(header, header + 4), hex("00 00 00 00"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(header) + 4), "S");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(header) + 261), "gone.bin");
+    u32 length = 0;
+    std::vector<u8> buffer(Marlix_FileSendManager::kBlockBytes);
+    EXPECT_FALSE(m.readBlock(buffer.data(), length));
 }
