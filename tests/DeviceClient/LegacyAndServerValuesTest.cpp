@@ -2155,3 +2155,51 @@ TEST(SetupTransferValues, FolderLimits)
     std::vector<u8> buffer(Marlix_FileSendManager::kBlockBytes);
     EXPECT_FALSE(m.readBlock(buffer.data(), length));
 }
+
+TEST(SetupTransferValues, UnusableFolderOtherStatesAndCodes)
+{
+    TempFolder t;
+    t.write("S/setup.ini", "[version]\nver=2.0.0\n");
+    std::ofstream(t.root / "S" / "huge.bin").put('x');
+    std::filesystem::resize_file(t.root / "S" / "huge.bin", 104857601);
+    RecordingPort port;
+    Marlix_FileTransfer transfer(port, t.root);
+    ASSERT_TRUE(transfer.startSetupTransfer(kHandle, t.root / "S"));
+    transfer.onSetupVersionCheck(kHandle, setupRecord(4000, "1.0.0"));
+    port.calls.clear();
+    transfer.onFileHeaderRequest(kHandle, 1, 0);
+    EXPECT_EQ(port.calls, std::vector<std::string> {"result 3 32"});
+
+    t.write("image.bin", std::string(48 + 10, 'i'));
+    RecordingPort port2;
+    Marlix_FileTransfer upgrade(port2, t.root);
+    ASSERT_TRUE(upgrade.startUpgrade(kHandle, t.root / "image.bin"));
+    port2.calls.clear();
+    upgrade.onUpgradeState(kHandle, 4, 0);
+    upgrade.onUpgradeState(kHandle, 0xFFFFFFFF, 0);
+    EXPECT_TRUE(port2.calls.empty());
+    upgrade.onUpgradeAck(kHandle, 9);
+    EXPECT_EQ(port2.calls, std::vector<std::string> {"result 3 9"});
+}
+
+// A file the device fetches: each acknowledgement 0 gets the next block of up to 16,384 bytes,
+// the last one flagged; the acknowledgement after it is reported; no file open → error 103.
+TEST(SetupTransferValues, FetchedFileBlocks)
+{
+    TempFolder t;
+    t.write("offer.bin", std::string(20000, 'o'));
+    RecordingPort port;
+    Marlix_FileTransfer transfer(port, t.root);
+    const ZelString name(u"offer.bin");
+    transfer.onReceiveFileAck(kHandle, name, 0, 0, nullptr);
+    EXPECT_EQ(port.calls, std::vector<std::string> {"fileError 3 103"});
+    ASSERT_TRUE(transfer.offerFile(kHandle, t.root / "offer.bin", name));
+    port.calls.clear();
+    transfer.onReceiveFileAck(kHandle, name, 0, 0, nullptr);
+    transfer.onReceiveFileAck(kHandle, name, 0, 0, nullptr);
+    transfer.onReceiveFileAck(kHandle, name, 0, 0, nullptr);
+    EXPECT_EQ(port.calls, (std::vector<std::string> {"295 16384 0", "295 3616 1", "ack 3 0"}));
+    port.calls.clear();
+    transfer.onReceiveFileAck(kHandle, name, 7, 0, nullptr);
+    EXPECT_EQ(port.calls, std::vector<std::string> {"ack 3 7"});
+}
