@@ -960,6 +960,9 @@ TEST(LegacyStatusTables, Family200000)
     b[264 + 1] = 1; // object tracker 1 → 0
     b[360] = 1; // camera state 0 stays 1
     b[392 + 2] = 1; // 147 entry 2 → 0
+    // The last byte of each range is inverted too.
+    for (const std::size_t last : {15, 31, 115, 171, 295, 423})
+        b[last] = 1;
     const Bytes received = b;
     const auto p = product<ZelProductInfo_VideoServer>(202050, 32);
     const auto status = convertLegacyStatus(*p, b.data(), static_cast<u32>(b.size()));
@@ -996,6 +999,12 @@ TEST(LegacyStatusTables, Family200000)
     EXPECT_EQ(s->_camera[1], 0);
     EXPECT_EQ(s->_events120[2], 0);
     EXPECT_EQ(s->_events120[3], 1);
+    EXPECT_EQ(s->_motion[15], 0);
+    EXPECT_EQ(s->_alarmIn[15], 0);
+    EXPECT_EQ(s->_alarmOut[15], 0);
+    EXPECT_EQ(s->_alarmIn[31], 0);
+    EXPECT_EQ(s->_objectTracker[31], 0);
+    EXPECT_EQ(s->_events120[31], 0);
     EXPECT_EQ(s->_tag182, 1);
     EXPECT_EQ(s->_time200.value(), ZelTime(2024, 3, 15, 10, 20, 30).value());
     EXPECT_EQ(s->_time201.value(), ZelTime(2024, 3, 15, 10, 21, 30).value());
