@@ -7,6 +7,7 @@
 
 #include "DeviceClient/CallbackServerFacade.h"
 #include "DeviceClient/CallbackServerPacketAnalyzer.h"
+#include "DeviceClient/ClientPacketAnalyzer.h"
 #include "DeviceClient/DefaultAdminClientPacketAnalyzer.h"
 #include "DeviceClient/LegacyEventLogBlock.h"
 #include "DeviceClient/LegacyStatusConversion.h"
@@ -15,6 +16,7 @@
 #include "DeviceClient/Marlix_FileSendManager.h"
 #include "DeviceClient/Marlix_FileTransfer.h"
 #include "DeviceClient/Queue.h"
+#include "DeviceClient/Record264.h"
 #include "DeviceClient/SetupIni.h"
 #include "DeviceClient/Type1AdminClientPacketAnalyzer.h"
 #include "DeviceClient/Type20AdminClientPacketAnalyzer.h"
@@ -2211,4 +2213,44 @@ TEST(SetupTransferValues, FetchedFileBlocks)
     port.calls.clear();
     transfer.onReceiveFileAck(kHandle, name, 7, 0, nullptr);
     EXPECT_EQ(port.calls, std::vector<std::string> {"ack 3 7"});
+}
+
+// Packet 264 as the client builds it (64 bytes, u32, 64 bytes, u32, u32: 140 bytes) is read by
+// the server side; the facade's record has room for 148 bytes, the rest stays zero.
+TEST(CallbackServerReplies, Packet264FromTheClientBuilder)
+{
+    struct Facade : TestCallbackFacade {
+        std::optional<Bytes> record;
+        void onReceive264(i32, const u8 (&r)[148]) override { record = Bytes(r, r + 148); }
+    };
+    Record264 r;
+    std::fill(std::begin(r.first), std::end(r.first), 0x11);
+    r.value1 = 0x01020304;
+    std::fill(std::begin(r.second), std::end(r.second), 0x22);
+    r.value2 = 5;
+    r.value3 = 0xFFFFFFFF;
+    ClientPacketAnalyzer client;
+    Packet p;
+    ASSERT_TRUE(client.buildPacket264(p, r));
+    Bytes payload = cat({Bytes(64, 0x11), le32(0x01020304), Bytes(64, 0x22), le32(5), le32(0xFFFFFFFF)});
+    ASSERT_EQ(packetBytes(p), cat({hex("28 36 08 01 8C 00 00 00"), payload}));
+
+    CallbackServerPacketAnalyzer server;
+    Facade facade;
+    auto packet = makePacket(264, payload);
+    ASSERT_TRUE(server.analyze(kHandle, *packet, facade));
+    ASSERT_TRUE(facade.record.has_value());
+    payload.resize(148, 0);
+    EXPECT_EQ(*facade.record, payload);
+
+    // A sender of 148 bytes keeps them all; fewer than the 140 the fields need is refused.
+    const Bytes longer = pattern(148, 1);
+    Facade facade2;
+    auto packet2 = makePacket(264, longer);
+    ASSERT_TRUE(server.analyze(kHandle, *packet2, facade2));
+    EXPECT_EQ(facade2.record, std::optional<Bytes>(longer));
+    Facade facade3;
+    auto packet3 = makePacket(264, pattern(139));
+    EXPECT_ANY_THROW(server.analyze(kHandle, *packet3, facade3));
+    EXPECT_FALSE(facade3.record.has_value());
 }
