@@ -2254,3 +2254,172 @@ TEST(CallbackServerReplies, Packet264FromTheClientBuilder)
     EXPECT_ANY_THROW(server.analyze(kHandle, *packet3, facade3));
     EXPECT_FALSE(facade3.record.has_value());
 }
+
+// ---------------------------------------------------------------------------------------------
+// The two sides of the program read what the other side builds.
+
+namespace {
+
+// A built packet as a receiver sees it: its type and payload in a fresh packet.
+std::unique_ptr<Packet> received(const Packet& built)
+{
+    const Bytes all = packetBytes(built);
+    return makePacket(built.type(), Bytes(all.begin() + built.headerSize(), all.end()));
+}
+
+struct RoundTripServerFacade : TestCallbackFacade {
+    std::vector<std::string> calls;
+    void add(std::string s) { calls.push_back(std::move(s)); }
+    void onReceive133(i32) override { add("133"); }
+    void onReceive128(i32, const u32 (&v)[3]) override
+    {
+        add("128 " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]));
+    }
+    void onReceive252(i32, u32 v) override { add("252 " + std::to_string(v)); }
+    void onReceive254(i32, u32 v) override { add("254 " + std::to_string(v)); }
+    void onReceive256(i32) override { add("256"); }
+    void onUpgradeStartLegacy(i32, const u8 (&h)[48]) override { add("271 " + hexOf(h, 48)); }
+    void onUpgradeStart(i32, const u32 (&v)[12]) override
+    {
+        std::string s = "1201";
+        for (u32 x : v)
+            s += " " + std::to_string(x);
+        add(s);
+    }
+    bool onUpgradeBlock(i32, u32 offset, u32 length, u8 last, const u8* bytes) override
+    {
+        add("1203 " + std::to_string(offset) + " " + std::to_string(length) + " " + std::to_string(last) + " "
+            + hexOf(bytes, length));
+        return true;
+    }
+    void onRequestFileList(i32, const ZelString& n, u32 l, const u8* b) override
+    {
+        add("292 " + n.toUtf8() + " " + std::to_string(l) + " " + hexOf(b, l));
+    }
+    void onRequestFile(i32, const ZelString& n, u32 l, const u8* b) override
+    {
+        add("294 " + n.toUtf8() + " " + std::to_string(l) + " " + hexOf(b, l));
+    }
+    void onRequestDeleteFile(i32, const ZelString& n, u32 l, const u8* b) override
+    {
+        add("298 " + n.toUtf8() + " " + std::to_string(l) + " " + hexOf(b, l));
+    }
+    void onReceiveFile(i32, const ZelString& n, u32 l, const u8* b, bool flag, u32 l2, const u8* b2) override
+    {
+        add("295 " + n.toUtf8() + " " + hexOf(b, l) + " " + std::to_string(flag) + " " + hexOf(b2, l2));
+    }
+    void onFileError(i32, const ZelString& n, i32 c, u32 l, const u8* b) override
+    {
+        add("296 " + n.toUtf8() + " " + std::to_string(c) + " " + hexOf(b, l));
+    }
+    void onReceiveFileAck(i32, const ZelString& n, i32 c, u32 l, const u8* b) override
+    {
+        add("297 " + n.toUtf8() + " " + std::to_string(c) + " " + hexOf(b, l));
+    }
+};
+
+} // namespace
+
+TEST(CallbackServerReplies, ClientRequestsRoundTrip)
+{
+    ClientPacketAnalyzer client;
+    const u8 data[3] = {0xC1, 0xC2, 0xC3};
+    UpgradeHeaderRecord h;
+    h.u1 = 1;
+    h.u2 = 2;
+    h.u3 = 3;
+    h.u4 = 4;
+    h.h1 = 0x0506;
+    h.h2 = 0x7800;
+    h.bytes9[0] = 0x99;
+    h.bytes19[18] = 0x19;
+    // Old form: U1-U4 as u32, H1, H2 as u16, the 9 bytes, the 19 bytes.
+    const Bytes old48 = cat({le32(1), le32(2), le32(3), le32(4), le16(0x0506), le16(0x7800), hex("99"),
+        Bytes(8, 0), Bytes(18, 0), hex("19")});
+    ASSERT_EQ(old48.size(), 48u);
+    const ZelString name(u"cfg.bin");
+    const struct {
+        std::function<bool(Packet&)> build;
+        std::string call;
+    } rows[] = {
+        {[&](Packet& p) { return client.buildPacket133(p); }, "133"},
+        {[&](Packet& p) { return client.buildPacket128(p, 1, 2, 0xFFFFFFFF); }, "128 1 2 4294967295"},
+        {[&](Packet& p) { return client.buildPacket252(p, 7); }, "252 7"},
+        {[&](Packet& p) { return client.buildPacket254(p, 8); }, "254 8"},
+        {[&](Packet& p) { return client.buildPacket256(p); }, "256"},
+        {[&](Packet& p) { return client.buildUpgradeStart(p, h, true); }, "271 " + hexOf(old48.data(), 48)},
+        // New form: U1, 0, 2, 0, 0, 0, H2 >> 12, (H2 >> 8) AND 0xF, U2, U4, 0, 0.
+        {[&](Packet& p) { return client.buildUpgradeStart(p, h, false); }, "1201 1 0 2 0 0 0 7 8 2 4 0 0"},
+        {[&](Packet& p) { return client.buildUpgradeBlock(p, 51200, 3, 1, data); },
+            "1203 51200 3 1 C1 C2 C3"},
+        {[&](Packet& p) { return client.buildRequestFileList(p, name, 3, data); }, "292 cfg.bin 3 C1 C2 C3"},
+        {[&](Packet& p) { return client.buildRequestFile(p, name, 0, nullptr); }, "294 cfg.bin 0 -"},
+        {[&](Packet& p) { return client.buildRequestDeleteFile(p, name, 1, data); }, "298 cfg.bin 1 C1"},
+        {[&](Packet& p) { return client.buildFile(p, name, 2, data, true, 1, data + 2); },
+            "295 cfg.bin C1 C2 1 C3"},
+        {[&](Packet& p) { return client.buildFileError(p, name, -3, 0, nullptr); }, "296 cfg.bin -3 -"},
+        {[&](Packet& p) { return client.buildReceiveFileAck(p, name, 0, 1, data); }, "297 cfg.bin 0 C1"},
+    };
+    CallbackServerPacketAnalyzer server;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        Packet p;
+        ASSERT_TRUE(row.build(p));
+        RoundTripServerFacade facade;
+        auto in = received(p);
+        ASSERT_TRUE(server.analyze(kHandle, *in, facade));
+        EXPECT_EQ(facade.calls, std::vector<std::string> {row.call});
+    }
+}
+
+TEST(CallbackServerReplies, ServerAnswersRoundTrip)
+{
+    CallbackServerPacketAnalyzer server;
+    const u8 data[3] = {0xC1, 0xC2, 0xC3};
+    const ZelString name(u"cfg.bin");
+    const struct {
+        std::function<bool(Packet&)> build;
+        std::string call;
+    } rows[] = {
+        {[&](Packet& p) { return server.buildPacket129(p); }, "onReceive129 1000"},
+        {[&](Packet& p) { return server.buildPacket134(p, 1, 2, 3); }, "onReceive134 1000 1 2 3"},
+        {[&](Packet& p) { return server.buildUpgradeState(p, 2, 9); }, "onUpgradeState 1000 2 9"},
+        {[&](Packet& p) { return server.buildPacket253(p, 4, 5, nullptr); }, "onReceive253 null 1000 4 5"},
+        {[&](Packet& p) { return server.buildPacket255(p, 6, 7); }, "onReceive255 1000 6 7"},
+        {[&](Packet& p) { return server.buildPacket257(p, 8); }, "onReceive257 1000 8"},
+        {[&](Packet& p) { return server.buildPacket265(p, 9); }, "onReceive265 1000 9"},
+        {[&](Packet& p) {
+             return server.buildResponseFileList(p, name, {ZelString(u"a"), ZelString(u"b")}, 1, data);
+         },
+            "onResponseFileList 1000 cfg.bin [a,b] 1 C1"},
+        {[&](Packet& p) { return server.buildResponseFileList(p, name, {}, 0, nullptr); },
+            "onResponseFileList 1000 cfg.bin [] 0 -"},
+        {[&](Packet& p) { return server.buildFile(p, name, 2, data, false, 0, nullptr); },
+            "onReceiveFile 1000 cfg.bin 2 C1 C2 false 0 -"},
+        {[&](Packet& p) { return server.buildFileError(p, name, 103, 0, nullptr); },
+            "onFileError 1000 cfg.bin 103 0 -"},
+        {[&](Packet& p) { return server.buildReceiveFileAck(p, name, 0, 3, data); },
+            "onReceiveFileAck 1000 cfg.bin 0 3 C1 C2 C3"},
+        {[&](Packet& p) { return server.buildResponseDeleteFileResult(p, name, -1, 0, nullptr); },
+            "onResponseDeleteFileResult 1000 cfg.bin -1 0 -"},
+    };
+    ClientPacketAnalyzer client;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        Packet p;
+        ASSERT_TRUE(row.build(p));
+        RecordingClientFacade facade;
+        auto in = received(p);
+        ASSERT_TRUE(client.analyze(kHandle, *in, facade));
+        EXPECT_EQ(facade.calls, std::vector<std::string> {row.call});
+    }
+    // 253 with an object: the rest is the archive with item 1.
+    ZelRegistryTree tree(3);
+    Packet p;
+    ASSERT_TRUE(server.buildPacket253(p, 4, 5, &tree));
+    RecordingClientFacade facade;
+    auto in = received(p);
+    ASSERT_TRUE(client.analyze(kHandle, *in, facade));
+    EXPECT_EQ(facade.calls, std::vector<std::string> {"onReceive253 rest 1000 4 5"});
+    EXPECT_FALSE(facade.rest253.empty());
+}
