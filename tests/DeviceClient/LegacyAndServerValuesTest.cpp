@@ -2423,3 +2423,39 @@ TEST(CallbackServerReplies, ServerAnswersRoundTrip)
     EXPECT_EQ(facade.calls, std::vector<std::string> {"onReceive253 rest 1000 4 5"});
     EXPECT_FALSE(facade.rest253.empty());
 }
+
+// The Type1 family's replies arrive with the 5-byte header; they decode as with the 8-byte one.
+TEST(LegacyReplyDecoding, Type1RepliesWithTheShortHeader)
+{
+    const auto kind1 = [](u8 type, const Bytes& payload) {
+        auto packet = std::make_unique<Packet>();
+        packet->begin(type, Packet::PTYPE_1);
+        if (!payload.empty())
+            packet->writeBytes(payload.data(), static_cast<u32>(payload.size()));
+        packet->finish(false);
+        return packet;
+    };
+    Type1AdminClientPacketAnalyzer a;
+    const struct {
+        u8 type;
+        Bytes payload;
+        std::vector<std::string> calls;
+    } rows[] = {
+        {2, hex("01"), {"onReceive126 1000"}},
+        {25, hex("05 06"), {"onReceiveLogInfo 1000 [05 06]"}},
+        {220, hex("30 07"), {"onReceiveEventLogPart 1000 [30 07] 0"}},
+        {240, hex("31"), {"onReceiveRegistryPart 1000 [31]"}},
+        {63, Bytes(157, 0),
+            {"onReceiveStatusExtension 1000",
+                "onReceiveLegacyStatus 1000 [" + hexOf(Bytes(157, 0).data(), 157) + "]",
+                "onStatusUpdated 1000"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.type));
+        RecordingAdminFacade facade;
+        auto packet = kind1(row.type, row.payload);
+        ASSERT_EQ(packet->headerSize(), 5u);
+        ASSERT_TRUE(a.analyze(kHandle, *packet, facade));
+        EXPECT_EQ(facade.calls, row.calls);
+    }
+}
