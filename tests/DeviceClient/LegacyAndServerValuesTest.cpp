@@ -1036,6 +1036,15 @@ TEST(LegacyStatusTables, Model200002CountsFromThePayload)
     EXPECT_EQ(u->_deviceCaps._alarmOuts, 5);
     EXPECT_EQ(u->_deviceCaps._textIns, 6);
     EXPECT_EQ(server(status)->_motion.size(), 4u);
+
+    // Another product with the model code 200002 keeps its counts.
+    const auto other = product<ZelProductInfo_VideoServer>(200002, 6);
+    std::shared_ptr<const ZelProductInfo> unchanged;
+    const auto otherStatus = convertLegacyStatus(*other, b.data(), static_cast<u32>(b.size()), &unchanged);
+    ASSERT_NE(server(otherStatus), nullptr);
+    EXPECT_EQ(unchanged, nullptr);
+    EXPECT_EQ(server(otherStatus)->_motion.size(), 6u);
+    EXPECT_EQ(other->_deviceCaps._cameras, 6);
 }
 
 // The event list of packet 153 as a packet-113 block.
