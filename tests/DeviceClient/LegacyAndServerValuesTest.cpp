@@ -122,6 +122,18 @@ std::vector<u8> flags(const ZelRemoteStatus_VideoServer& s)
     return {s._flags.begin(), s._flags.end()};
 }
 
+// The archive of a built packet's payload, from payload offset skip on.
+struct PayloadArchive {
+    Packet& packet;
+    ZelArchive archive;
+    PayloadArchive(Packet& p, u32 skip)
+        : packet(p)
+    {
+        packet.seek(packet.headerSize() + skip);
+        archive.attach(packet, false);
+    }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -401,6 +413,7 @@ TEST(LegacyReplyDecoding, FamilyPacketsAndTheirArguments)
             {none, none, {"onReceive136 1000 16909060 0"}, {"onReceive136 1000 16909060 0"}, none}},
         {144, cat({le32(7), le32(0xFFFFFFFF)}),
             {none, none, {"onReceive144 1000 7 4294967295"}, {"onReceive144 1000 7 4294967295"}, none}},
+        {141, hex("30 01"), {none, none, {"onReceive141 1000 [30 01]"}, {"onReceive141 1000 [30 01]"}, none}},
         {147, le32(12), {none, none, {"onReceive147 1000 12"}, {"onReceive147 1000 12"}, none}},
         {138, le32(3), {none, none, {"onReceive138 1000 3"}, {"onReceive138 1000 3"}, none}},
         {251, cat({le32(0x100), hex("09")}),
@@ -1242,6 +1255,21 @@ TEST(CallbackServerReplies, RepliesAndLoginAcceptance)
     EXPECT_EQ(Bytes(bytes.begin() + 8, bytes.begin() + 29),
         hex("14 8C 8C 19 06 00 00 00 01 00 00 00 30 31 30 30 01 04 03 02 01"));
     EXPECT_EQ(bytes[29], archiveFileHeader()[0]);
+    {
+        // The archive: 1 network info, 2 product info, 3 the status only when given.
+        PayloadArchive r(p, 21);
+        EXPECT_TRUE(r.archive.hasItem(1));
+        EXPECT_TRUE(r.archive.hasItem(2));
+        EXPECT_FALSE(r.archive.hasItem(3));
+    }
+    const ZelRemoteStatus_VideoServer status(&own);
+    ASSERT_TRUE(a.buildHelloReply(p, &info, &own, &status));
+    {
+        PayloadArchive r(p, 16);
+        EXPECT_TRUE(r.archive.hasItem(1));
+        EXPECT_TRUE(r.archive.hasItem(2));
+        EXPECT_TRUE(r.archive.hasItem(3));
+    }
 
     struct Row {
         std::function<bool(Packet&)> build;
@@ -1953,22 +1981,6 @@ TEST(CallbackEventRecords, QueueingByKind)
 
 // ---------------------------------------------------------------------------------------------
 // Archived payloads, read back item by item.
-
-namespace {
-
-// The archive of a built packet's payload, from payload offset skip on.
-struct PayloadArchive {
-    Packet& packet;
-    ZelArchive archive;
-    PayloadArchive(Packet& p, u32 skip)
-        : packet(p)
-    {
-        packet.seek(packet.headerSize() + skip);
-        archive.attach(packet, false);
-    }
-};
-
-} // namespace
 
 TEST(LegacyRequestBytes, Packets148And314Archives)
 {
