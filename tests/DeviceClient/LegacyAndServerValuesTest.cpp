@@ -2480,3 +2480,28 @@ TEST(LegacyReplyDecoding, Type1RepliesWithTheShortHeader)
         EXPECT_EQ(facade.calls, row.calls);
     }
 }
+
+TEST(CallbackServerReplies, LoginsRoundTrip)
+{
+    ClientPacketAnalyzer client;
+    CallbackServerPacketAnalyzer server;
+    LoginCredentials sent;
+    sent.set("operator", "s3cret!");
+    Packet legacy;
+    ASSERT_TRUE(client.buildLegacyLogin(legacy, sent, Packet::PTYPE_1));
+    EXPECT_EQ(legacy.payloadLength(), 26u);
+    LoginCredentials got;
+    auto in = received(legacy);
+    server.parseLegacyLogin(got, *in, false);
+    EXPECT_STREQ(got.user(), "operator");
+    EXPECT_STREQ(got.password(), "s3cret!");
+
+    Packet current;
+    ASSERT_TRUE(client.buildLogin(current, sent, Packet::PTYPE_NEW));
+    EXPECT_EQ(current.payloadLength(), 80u);
+    LoginCredentials got2;
+    auto in2 = received(current);
+    server.parseLogin(got2, *in2);
+    EXPECT_STREQ(got2.user(), "operator");
+    EXPECT_STREQ(got2.password(), "s3cret!");
+}
