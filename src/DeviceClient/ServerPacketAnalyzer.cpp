@@ -178,8 +178,12 @@ bool ServerPacketAnalyzer::analyzeServerPacket(
         facade.onReceive256(handle);
         return true;
     case 264: {
-        u8 record[148];
-        reader.readBytes(record, sizeof record);
+        // The fields (64 bytes, u32, 64 bytes, u32, u32) are 140 bytes, which is what a client
+        // sends; the record has room for 148, kept from a sender that fills them.
+        constexpr u32 kFieldBytes = 140;
+        u8 record[148] = {};
+        const u32 present = reader.remaining();
+        reader.readBytes(record, present < kFieldBytes ? kFieldBytes : std::min<u32>(present, sizeof record));
         facade.onReceive264(handle, record);
         return true;
     }

@@ -317,7 +317,7 @@ TEST(ServerPacketAnalyzerDecode, FixedLayoutRequests)
     const struct {
         u16 type;
         std::size_t length;
-    } shorts[] = {{128, 11}, {252, 3}, {264, 147}, {271, 47}, {1201, 47}, {1203, 8}};
+    } shorts[] = {{128, 11}, {252, 3}, {264, 139}, {271, 47}, {1201, 47}, {1203, 8}};
     for (const auto& s : shorts) {
         RecordingServerFacade facade;
         EXPECT_THROW(
