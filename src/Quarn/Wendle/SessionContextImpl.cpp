@@ -272,44 +272,50 @@ bool SessionContextImpl::asyncSend(Packet& packet, i32 selector, i32 type, bool 
 {
     if (isReleased() || isClosing() || isGraceful())
         return true;
-    ZelMutexGuard send(&_sendLock);
-    if (packet.remains() == 0) {
-        ZelASSERT(packet.remains() > 0, "push packet size must greater than 0");
-        return false;
-    }
-    SendQueue* queue = queueFor(selector);
-    if (queue == nullptr)
-        return false;
-    if (mustEncrypt(type)) {
-        // Header and payload go in two entries so that each may take its own way (TLS or plain).
-        const u32 header = packet.headerSize();
-        const u32 payload = packet.payloadLength();
-        const u64 needed = static_cast<u64>(header) + payload + SendQueue::ENTRY_HEADER_SIZE
-            + (payload != 0 ? SendQueue::ENTRY_HEADER_SIZE : 0);
-        if (needed > 0xFFFFFFFFu || !canSend(static_cast<u32>(needed), selector))
+    bool wake;
+    {
+        ZelMutexGuard send(&_sendLock);
+        if (packet.remains() == 0) {
+            ZelASSERT(packet.remains() > 0, "push packet size must greater than 0");
             return false;
-        packet.expectHeader();
-        if (payload == 0) {
-            // Nothing follows the header: it carries the declared type, so its completion is told.
-            if (!queue->push(packet, type, copy))
-                return false;
-        } else {
-            if (!queue->push(packet, SendQueue::HEADER_PART_TYPE, copy))
-                return false;
-            packet.payload();
-            if (!queue->push(packet, type, copy)) {
-                queue->rollback();
-                return false;
-            }
         }
-    } else if (!queue->push(packet, type, copy)) {
-        return false;
+        SendQueue* queue = queueFor(selector);
+        if (queue == nullptr)
+            return false;
+        if (mustEncrypt(type)) {
+            // Header and payload go in two entries so that each may take its own way (TLS or plain).
+            const u32 header = packet.headerSize();
+            const u32 payload = packet.payloadLength();
+            const u64 needed = static_cast<u64>(header) + payload + SendQueue::ENTRY_HEADER_SIZE
+                + (payload != 0 ? SendQueue::ENTRY_HEADER_SIZE : 0);
+            if (needed > 0xFFFFFFFFu || !canSend(static_cast<u32>(needed), selector))
+                return false;
+            packet.expectHeader();
+            if (payload == 0) {
+                // Nothing follows the header: it carries the declared type, so its completion is told.
+                if (!queue->push(packet, type, copy))
+                    return false;
+            } else {
+                if (!queue->push(packet, SendQueue::HEADER_PART_TYPE, copy))
+                    return false;
+                packet.payload();
+                if (!queue->push(packet, type, copy)) {
+                    queue->rollback();
+                    return false;
+                }
+            }
+        } else if (!queue->push(packet, type, copy)) {
+            return false;
+        }
+        if (!_session->filterPacket(type)) {
+            queue->rollback();
+            return true;
+        }
+        wake = !hasRequest(SendInProgress | SecureSendInProgress) && nextSendPacket();
     }
-    if (!_session->filterPacket(type)) {
-        queue->rollback();
-        return true;
-    }
-    if (!hasRequest(SendInProgress | SecureSendInProgress) && nextSendPacket())
+    // Outside the send lock: from another thread the wake-up is a write on the wake-up socket,
+    // and the dispatcher must not wait for it to write or complete this context's entries.
+    if (wake)
         _dispatcher->requestSend(this, _currentSendPacket);
     return true;
 }
