@@ -434,7 +434,7 @@ void SessionContextImpl::sendCompleted()
         _session->sendComplete(0, completedType);
     ZelMutexGuard send(&_sendLock);
     clearBits(SendInProgress | SecureSendInProgress);
-    if ((!_controlQueue.isEmpty() || !_mainQueue.isEmpty()) && nextSendPacket())
+    if (nextSendPacket())
         _dispatcher->requestSend(this, _currentSendPacket);
 }
 
