@@ -1,8 +1,7 @@
 #pragma once
-// Hand-made wire bytes and the small stand-ins the session wire-value tests need: a dispatcher
-// that only counts requests and a channel whose TLS flag the test sets.
-#include "Quarn/SocketChannel.h"
-#include "Quarn/Wendle/Dispatcher.h"
+// Hand-made wire bytes for the session wire-value tests (their dispatcher and channel stand-ins
+// are in WendleTestSession.h).
+#include "ZelFoundation/ZelTypes.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -91,36 +90,6 @@ inline std::string hex(const Bytes& bytes)
     }
     return out;
 }
-
-// Counts requests; the test plays the dispatcher thread itself.
-class CountingDispatcher : public Dispatcher {
-public:
-    CountingDispatcher()
-        : Dispatcher(0, 0, 1024, 1024)
-    {
-    }
-    SocketChannel* acquireChannel(bool) override { return nullptr; }
-    ServerSocketChannel* acquireServerChannel() override { return nullptr; }
-    bool startImpl() override { return true; }
-    void stopImpl() override { }
-    void onSendRequest(SessionContextImpl*, Packet*) override { ++sendRequests; }
-    void onReceiveRequest(SessionContextImpl*, Packet*) override { }
-    void onConnectRequest(SessionContextImpl*, const SocketAddress&) override { }
-    void onAcceptRequest(SessionContextImpl*) override { }
-    void onCloseRequest(SessionContextImpl*) override { }
-
-    int sendRequests = 0;
-};
-
-// Never opens; its TLS session counts as established when the test says so.
-class TlsFlagChannel : public SocketChannel {
-public:
-    void setEstablished(bool flag) { _sslEstablished = flag; }
-};
-
-} // namespace Tavo::wirekit
-
-namespace Tavo::wirekit {
 
 // "0A 10 00" → bytes; spaces are ignored.
 inline Bytes fromHex(const char* text)

@@ -2,6 +2,8 @@
 // A session for dispatcher and session-context tests: records what it is told (thread-safe),
 // receives fixed-size chunks into its own packet and lets a test hook into each completion.
 #include "Quarn/Packet.h"
+#include "Quarn/SocketChannel.h"
+#include "Quarn/Wendle/Dispatcher.h"
 #include "Quarn/Wendle/Session.h"
 #include "Quarn/Wendle/SessionContext.h"
 
@@ -151,6 +153,34 @@ private:
     mutable std::condition_variable _changed;
     std::vector<std::string> _events;
     std::string _received;
+};
+
+// Counts the requests; the test plays the dispatcher thread itself.
+class CountingDispatcher : public Dispatcher {
+public:
+    CountingDispatcher()
+        : Dispatcher(0, 0, 1024, 1024)
+    {
+    }
+    SocketChannel* acquireChannel(bool) override { return nullptr; }
+    ServerSocketChannel* acquireServerChannel() override { return nullptr; }
+    bool startImpl() override { return true; }
+    void stopImpl() override { }
+    void onSendRequest(SessionContextImpl*, Packet*) override { ++sendRequests; }
+    void onReceiveRequest(SessionContextImpl*, Packet*) override { ++receiveRequests; }
+    void onConnectRequest(SessionContextImpl*, const SocketAddress&) override { ++otherRequests; }
+    void onAcceptRequest(SessionContextImpl*) override { ++otherRequests; }
+    void onCloseRequest(SessionContextImpl*) override { ++otherRequests; }
+
+    int sendRequests = 0;
+    int receiveRequests = 0;
+    int otherRequests = 0;
+};
+
+// Never opens; its TLS session counts as established when the test says so.
+class TlsFlagChannel : public SocketChannel {
+public:
+    void setEstablished(bool flag) { _sslEstablished = flag; }
 };
 
 } // namespace Tavo::test

@@ -3,8 +3,6 @@
 // packets, receives in parts and the idle clock.
 #include "support/WendleTestSession.h"
 
-#include "Quarn/SocketChannel.h"
-#include "Quarn/Wendle/Dispatcher.h"
 #include "Quarn/Wendle/SessionContextImpl.h"
 #include "ZelFoundation/ZelAssert.h"
 #include "ZelFoundation/ZelTickCount.h"
@@ -19,34 +17,6 @@ using namespace Tavo;
 using namespace Tavo::test;
 
 namespace {
-
-// Records the requests; the test plays the dispatcher thread itself.
-class FakeDispatcher : public Dispatcher {
-public:
-    FakeDispatcher()
-        : Dispatcher(0, 0, 1024, 1024)
-    {
-    }
-    SocketChannel* acquireChannel(bool) override { return nullptr; }
-    ServerSocketChannel* acquireServerChannel() override { return nullptr; }
-    bool startImpl() override { return true; }
-    void stopImpl() override { }
-    void onSendRequest(SessionContextImpl*, Packet*) override { ++sendRequests; }
-    void onReceiveRequest(SessionContextImpl*, Packet*) override { ++receiveRequests; }
-    void onConnectRequest(SessionContextImpl*, const SocketAddress&) override { ++otherRequests; }
-    void onAcceptRequest(SessionContextImpl*) override { ++otherRequests; }
-    void onCloseRequest(SessionContextImpl*) override { ++otherRequests; }
-
-    int sendRequests = 0;
-    int receiveRequests = 0;
-    int otherRequests = 0;
-};
-
-// A channel whose TLS session is established or not as the test says; it never opens.
-class FakeChannel : public SocketChannel {
-public:
-    void setEstablished(bool flag) { _sslEstablished = flag; }
-};
 
 struct Write {
     std::string bytes;
@@ -108,8 +78,8 @@ protected:
         return writes;
     }
 
-    FakeDispatcher dispatcher;
-    FakeChannel channel;
+    CountingDispatcher dispatcher;
+    TlsFlagChannel channel;
     RecordingSession session;
     SessionContextImpl context;
 };

@@ -1402,8 +1402,8 @@ protected:
         return writes;
     }
 
-    wirekit::CountingDispatcher dispatcher;
-    wirekit::TlsFlagChannel channel;
+    test::CountingDispatcher dispatcher;
+    test::TlsFlagChannel channel;
     test::RecordingSession session;
     SessionContextImpl context;
 };
