@@ -1,10 +1,12 @@
 #include "App/core/MlxConfigurationLoader.h"
 
+#include "App/core/XmlPlatform.h"
 #include "support/AppTestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace Tavo;
@@ -176,6 +178,28 @@ TEST(MlxConfigurationLoaderTest, AnExternalDtdIsNeverRead)
     ASSERT_EQ(sites.size(), 1u);
     EXPECT_TRUE(sites[0].siteId.isEmpty());
     EXPECT_EQ(sites[0].siteName, ZelString("n"));
+}
+
+TEST(MlxConfigurationLoaderTest, AFileLargerThanTheLimitIsRefusedUnread)
+{
+    AppTestFolder folder;
+    const std::string xml
+        = "<R><Site_Setup><RemoteSites><Group>" + post("a") + "</Group></RemoteSites></Site_Setup></R>";
+    // The zeros after the document end the parse; the sparse tail takes no disk.
+    const struct {
+        off_t size;
+        bool imported;
+    } cases[] = {{off_t(XmlPlatform::kMaxFileBytes), true}, {off_t(XmlPlatform::kMaxFileBytes) + 1, false},
+        {off_t(1) << 40, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string path = folder.write("setup.xml", xml);
+        ASSERT_EQ(::truncate(path.c_str(), c.size), 0);
+        MlxConfigurationLoader loader;
+        std::vector<SiteInfo> sites(2);
+        EXPECT_EQ(loader.importSites(ZelString(path), sites), c.imported);
+        EXPECT_EQ(sites.size(), c.imported ? 1u : 2u);
+    }
 }
 
 } // namespace

@@ -724,6 +724,15 @@ bool KestromController::connectSite(SiteState state, std::stop_token token)
 
 // ---- listener --------------------------------------------------------------------------------
 
+SiteState* KestromController::activeSite(i32 session)
+{
+    const auto id = _sessionSites.find(session);
+    if (id == _sessionSites.end())
+        return nullptr;
+    const auto active = _activeSites.find(id->second);
+    return active == _activeSites.end() ? nullptr : &active->second;
+}
+
 void KestromController::onConnected(i32 site, i32)
 {
     if (destroying())
@@ -731,13 +740,10 @@ void KestromController::onConnected(i32 site, i32)
     SiteState entry;
     {
         std::lock_guard connection(_connectionLock);
-        const auto session = _sessionSites.find(site);
-        if (session == _sessionSites.end())
+        const SiteState* active = activeSite(site);
+        if (active == nullptr)
             return;
-        const auto active = _activeSites.find(session->second);
-        if (active == _activeSites.end())
-            return;
-        entry = active->second;
+        entry = *active;
     }
     const OperationState state = queryOperationState();
     if (state == Closing || state == Cancelling) {
@@ -820,13 +826,10 @@ void KestromController::handlePage(i32 site, u32 first, u32 count, bool eventLog
     SiteInfo info;
     {
         std::lock_guard connection(_connectionLock);
-        const auto session = _sessionSites.find(site);
-        if (session == _sessionSites.end())
+        const SiteState* active = activeSite(site);
+        if (active == nullptr || active->isHealth)
             return;
-        const auto active = _activeSites.find(session->second);
-        if (active == _activeSites.end() || active->second.isHealth)
-            return;
-        info = active->second.site;
+        info = active->site;
     }
     std::set<i32> filter;
     {
@@ -866,18 +869,15 @@ void KestromController::handlePage(i32 site, u32 first, u32 count, bool eventLog
     u32 pages = 0;
     {
         std::lock_guard connection(_connectionLock);
-        const auto session = _sessionSites.find(site);
-        if (session == _sessionSites.end())
-            return;
-        const auto active = _activeSites.find(session->second);
-        if (active == _activeSites.end())
+        SiteState* active = activeSite(site);
+        if (active == nullptr)
             return;
         Paging& paging = _paging[site];
         ended = count == 0
             || (paging.hasPrevious && paging.previousFirst == first && paging.previousCount == count
                 && paging.previousBytes == bytes);
         if (!ended) {
-            auto& logs = active->second.logs;
+            auto& logs = active->logs;
             logs.insert(
                 logs.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
             paging.hasPrevious = true;
@@ -1027,13 +1027,10 @@ void KestromController::onRemoteStatus(i32 site)
     SiteState visit;
     {
         std::lock_guard connection(_connectionLock);
-        const auto session = _sessionSites.find(site);
-        if (session == _sessionSites.end())
+        const SiteState* active = activeSite(site);
+        if (active == nullptr)
             return;
-        const auto active = _activeSites.find(session->second);
-        if (active == _activeSites.end())
-            return;
-        visit = active->second;
+        visit = *active;
     }
     post([visit, status, channels](ControllerView& view) { view.showSiteStatus(visit, status, channels); });
     _adminClient.disconnect(site);

@@ -135,6 +135,8 @@ private:
     void finishFetch();
     void saveFetchResults();
     void handlePage(i32 site, u32 first, u32 count, bool eventLog);
+    // The entry of a known session, or null; the caller holds _connectionLock.
+    SiteState* activeSite(i32 session);
     void requestFirstEventPage(i32 site, const SiteState& entry);
     // Posts a status line; every report of the fetch goes this way.
     void report(const ZelString& text);

@@ -170,18 +170,18 @@ bool SqliteArchiver::archive(const SiteState& state)
     bool stored = true;
     {
         Statement insert(_db, kInsert);
-        stored = static_cast<bool>(insert);
         const std::string siteName = encodeUtf8Lenient(state.site.siteName);
         const std::string address = encodeUtf8Lenient(state.site.address);
         std::string text;
         sqlite3_stmt* stmt = insert.get();
+        // The site's two columns are the same on every row, and a reset keeps bindings.
+        stored = insert && bindStoredText(stmt, 4, siteName) == SQLITE_OK
+            && bindStoredText(stmt, 5, address) == SQLITE_OK;
         for (auto it = state.logs.begin(); stored && it != state.logs.end(); ++it) {
             encodeUtf8Lenient(it->text, text);
             stored = sqlite3_bind_int64(stmt, 1, it->id) == SQLITE_OK
                 && sqlite3_bind_int64(stmt, 2, static_cast<sqlite3_int64>(it->time)) == SQLITE_OK
-                && bindStoredText(stmt, 3, text) == SQLITE_OK
-                && bindStoredText(stmt, 4, siteName) == SQLITE_OK
-                && bindStoredText(stmt, 5, address) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_DONE;
+                && bindStoredText(stmt, 3, text) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_DONE;
             sqlite3_reset(stmt);
         }
     }

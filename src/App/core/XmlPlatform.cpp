@@ -11,6 +11,7 @@
 #include <xercesc/util/XMLResourceIdentifier.hpp>
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -87,11 +88,14 @@ bool XmlPlatform::readFile(const std::string& path, std::string& bytes)
     if (fd < 0)
         return false;
     struct stat st { };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A sparse or huge file would otherwise be read whole into memory, and then parsed.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) {
         ::close(fd);
         return false;
     }
     bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -103,6 +107,11 @@ bool XmlPlatform::readFile(const std::string& path, std::string& bytes)
         }
         if (n == 0)
             break;
+        // The file may grow while it is read.
+        if (bytes.size() + static_cast<std::size_t>(n) > kMaxFileBytes) {
+            ::close(fd);
+            return false;
+        }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);

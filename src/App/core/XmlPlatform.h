@@ -28,7 +28,11 @@ public:
     // at a syntax error, keeping what came before it.
     static bool parseBytes(xercesc::XercesDOMParser& parser, const char* bytes, std::size_t size);
 
-    // The whole content of a regular file; false when it cannot be read.
+    // Far above any settings or setup file; a larger one is refused before it is read.
+    static constexpr std::size_t kMaxFileBytes = 64u << 20;
+
+    // The whole content of a regular file; false when it cannot be read or is larger than
+    // kMaxFileBytes.
     static bool readFile(const std::string& path, std::string& bytes);
 };
 
