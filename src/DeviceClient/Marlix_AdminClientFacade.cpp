@@ -56,30 +56,11 @@ std::span<const u8> bytesOf(const u8* data, u32 length)
     return data == nullptr ? std::span<const u8>() : std::span<const u8>(data, length);
 }
 
-u32 u32At(std::span<const u8> bytes, std::size_t at)
-{
-    return static_cast<u32>(bytes[at]) | (static_cast<u32>(bytes[at + 1]) << 8)
-        | (static_cast<u32>(bytes[at + 2]) << 16) | (static_cast<u32>(bytes[at + 3]) << 24);
-}
-
 // A log page that announces more records than it carries comes from a device that cannot be
-// trusted with the rest of the fetch: the session ends. (A header too short to read is refused
-// when the page is stored.)
+// trusted with the rest of the fetch: the session ends, as it does for a header too short to read.
 void requireAnnouncedRecords(std::span<const u8> payload, i32 kind, LogReply reply, const char16_t* operation)
 {
-    u64 announced = 0;
-    if (usesOneValueHeader(kind, reply)) {
-        if (payload.size() < 4)
-            return;
-        announced = u32At(payload, 0);
-        if (announced >= 100000)
-            announced /= 10;
-    } else {
-        if (payload.size() < 8)
-            return;
-        announced = u32At(payload, 4);
-    }
-    if (announced > storedLogRecords(payload.size(), reply))
+    if (announcedLogRecords(payload, kind, reply) > storedLogRecords(payload.size(), reply))
         throw MalformedPacketException(operation);
 }
 
