@@ -87,22 +87,26 @@ u32 storedLogRecords(u64 length, LogReply reply)
     return length < 8 ? 0 : static_cast<u32>((length - 8) / logRecordSize(reply));
 }
 
-LogReplyHeader readLogReplyHeader(std::span<const u8> payload, i32 kind, LogReply reply)
+u32 announcedLogRecords(std::span<const u8> payload, i32 kind, LogReply reply)
 {
-    LogReplyHeader header;
     if (usesOneValueHeader(kind, reply)) {
         if (payload.size() < 4)
             throw MalformedPacketException(u"readLogReplyHeader");
-        header.count = u32At(payload, 0);
-        if (header.count >= 100000)
-            header.count /= 10;
-    } else {
-        if (payload.size() < 8)
-            throw MalformedPacketException(u"readLogReplyHeader");
-        header.first = u32At(payload, 0);
-        header.count = u32At(payload, 4);
+        const u32 count = u32At(payload, 0);
+        return count >= 100000 ? count / 10 : count;
     }
-    header.count = std::min(header.count, storedLogRecords(payload.size(), reply));
+    if (payload.size() < 8)
+        throw MalformedPacketException(u"readLogReplyHeader");
+    return u32At(payload, 4);
+}
+
+LogReplyHeader readLogReplyHeader(std::span<const u8> payload, i32 kind, LogReply reply)
+{
+    LogReplyHeader header;
+    header.count
+        = std::min(announcedLogRecords(payload, kind, reply), storedLogRecords(payload.size(), reply));
+    if (!usesOneValueHeader(kind, reply))
+        header.first = u32At(payload, 0);
     return header;
 }
 

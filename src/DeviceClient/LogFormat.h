@@ -25,6 +25,9 @@ bool usesOneValueHeader(i32 kind, LogReply reply);
 u32 logRecordSize(LogReply reply);
 // The records a payload of length bytes holds: (length − 8) / record size, 0 below 8 bytes.
 u32 storedLogRecords(u64 length, LogReply reply);
+// The record count the header of a reply of the given kind announces, as sent (the one-value
+// rule applied); MalformedPacketException for a payload shorter than the bytes the rule reads.
+u32 announcedLogRecords(std::span<const u8> payload, i32 kind, LogReply reply);
 // The header of a reply of the given kind. A payload shorter than the bytes the rule reads (8, or
 // 4 for the one-value kinds) is MalformedPacketException; a count above the records present is
 // cut to them, so a device that lies about its count cannot make rows up.

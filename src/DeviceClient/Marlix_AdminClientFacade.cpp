@@ -56,30 +56,11 @@ std::span<const u8> bytesOf(const u8* data, u32 length)
     return data == nullptr ? std::span<const u8>() : std::span<const u8>(data, length);
 }
 
-u32 u32At(std::span<const u8> bytes, std::size_t at)
-{
-    return static_cast<u32>(bytes[at]) | (static_cast<u32>(bytes[at + 1]) << 8)
-        | (static_cast<u32>(bytes[at + 2]) << 16) | (static_cast<u32>(bytes[at + 3]) << 24);
-}
-
 // A log page that announces more records than it carries comes from a device that cannot be
-// trusted with the rest of the fetch: the session ends. (A header too short to read is refused
-// when the page is stored.)
+// trusted with the rest of the fetch: the session ends, as it does for a header too short to read.
 void requireAnnouncedRecords(std::span<const u8> payload, i32 kind, LogReply reply, const char16_t* operation)
 {
-    u64 announced = 0;
-    if (usesOneValueHeader(kind, reply)) {
-        if (payload.size() < 4)
-            return;
-        announced = u32At(payload, 0);
-        if (announced >= 100000)
-            announced /= 10;
-    } else {
-        if (payload.size() < 8)
-            return;
-        announced = u32At(payload, 4);
-    }
-    if (announced > storedLogRecords(payload.size(), reply))
+    if (announcedLogRecords(payload, kind, reply) > storedLogRecords(payload.size(), reply))
         throw MalformedPacketException(operation);
 }
 
@@ -774,7 +755,8 @@ void Marlix_AdminClientFacade::onReceive127(i32 handle)
         _owner->onPacket127(site);
 }
 
-void Marlix_AdminClientFacade::onReceiveSystemLog(i32 handle, const u8* data, u32 length)
+std::optional<LogReplyHeader> Marlix_AdminClientFacade::storeLogPage(
+    i32 handle, std::span<const u8> page, LogReply reply, const char16_t* operation)
 {
     Marlix_AdminClientRepository* repository = nullptr;
     i32 index = -1;
@@ -784,44 +766,36 @@ void Marlix_AdminClientFacade::onReceiveSystemLog(i32 handle, const u8* data, u3
         index = _repositoryManager.indexOf(handle);
     }
     if (repository == nullptr || index < 0)
-        return;
+        return std::nullopt;
     const VersionInfo version = peerVersionOf(*repository);
     const i32 kind = logFormatKind(version._type, version._model);
-    requireAnnouncedRecords(
-        bytesOf(data, length), kind, LogReply::System, u"Marlix_AdminClientFacade::onReceiveSystemLog");
-    LogReplyHeader header;
-    {
-        ZelMutexGuard guard(&_systemLogMutex);
-        header = repository->storeSystemLog(bytesOf(data, length), kind);
-        _systemLogOwner[static_cast<std::size_t>(index)] = handle;
-    }
+    requireAnnouncedRecords(page, kind, reply, operation);
+    const bool system = reply == LogReply::System;
+    ZelMutexGuard guard(system ? &_systemLogMutex : &_eventLogMutex);
+    const LogReplyHeader header
+        = system ? repository->storeSystemLog(page, kind) : repository->storeEventLog(page, kind);
+    (system ? _systemLogOwner : _eventLogOwner)[static_cast<std::size_t>(index)] = handle;
+    return header;
+}
+
+void Marlix_AdminClientFacade::onReceiveSystemLog(i32 handle, const u8* data, u32 length)
+{
+    const std::optional<LogReplyHeader> header = storeLogPage(
+        handle, bytesOf(data, length), LogReply::System, u"Marlix_AdminClientFacade::onReceiveSystemLog");
+    if (!header)
+        return;
     if (const i32 site = siteOf(handle); site >= 0)
-        _owner->onSystemLogs(site, header.first, header.count);
+        _owner->onSystemLogs(site, header->first, header->count);
 }
 
 void Marlix_AdminClientFacade::onReceiveEventLog(i32 handle, const u8* data, u32 length)
 {
-    Marlix_AdminClientRepository* repository = nullptr;
-    i32 index = -1;
-    {
-        ZelMutexGuard guard(&_connectionMutex);
-        repository = _repositoryManager.find(handle);
-        index = _repositoryManager.indexOf(handle);
-    }
-    if (repository == nullptr || index < 0)
+    const std::optional<LogReplyHeader> header = storeLogPage(
+        handle, bytesOf(data, length), LogReply::Event, u"Marlix_AdminClientFacade::onReceiveEventLog");
+    if (!header)
         return;
-    const VersionInfo version = peerVersionOf(*repository);
-    const i32 kind = logFormatKind(version._type, version._model);
-    requireAnnouncedRecords(
-        bytesOf(data, length), kind, LogReply::Event, u"Marlix_AdminClientFacade::onReceiveEventLog");
-    LogReplyHeader header;
-    {
-        ZelMutexGuard guard(&_eventLogMutex);
-        header = repository->storeEventLog(bytesOf(data, length), kind);
-        _eventLogOwner[static_cast<std::size_t>(index)] = handle;
-    }
     if (const i32 site = siteOf(handle); site >= 0)
-        _owner->onEventLogs(site, header.first, header.count);
+        _owner->onEventLogs(site, header->first, header->count);
 }
 
 void Marlix_AdminClientFacade::onReceive125(i32 handle)

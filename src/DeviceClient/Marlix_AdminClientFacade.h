@@ -7,6 +7,7 @@
 #include "DeviceClient/AdminClientFacade.h"
 #include "DeviceClient/EventLogRecord.h"
 #include "DeviceClient/FileTransferPort.h"
+#include "DeviceClient/LogFormat.h"
 #include "DeviceClient/Marlix_AdminClientRepositoryManager.h"
 #include "DeviceClient/Marlix_FileTransfer.h"
 #include "DeviceClient/SystemLogRecord.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace Tavo {
@@ -236,6 +238,11 @@ private:
     // The repository of the handle (found under the connection-state mutex), null for none.
     Marlix_AdminClientRepository* findRepository(i32 handle);
     VersionInfo peerVersionOf(Marlix_AdminClientRepository& repository);
+    // A log page of the handle's repository: refused (MalformedPacketException) when it announces
+    // more records than it carries, else stored for the site's reads under its log mutex; nothing
+    // when the handle has no repository.
+    std::optional<LogReplyHeader> storeLogPage(
+        i32 handle, std::span<const u8> page, LogReply reply, const char16_t* operation);
     // Ends a reconnect that cannot go on: the reservation goes, the key is cleared and the
     // disconnect reported with reason 3.
     void abandonReconnect(i32 site, i32 key, i32 userData);

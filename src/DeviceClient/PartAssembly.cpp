@@ -45,20 +45,20 @@ void PartAssembly::clear()
 void PartAssembly::grow(u64 n)
 {
     const u64 needed = static_cast<u64>(_received) + n;
-    if (isStepped(_kind)) {
-        if (_area.size() < needed + kHeadroom) {
-            const u64 size = _area.size() + std::max<u64>(n, kStep);
-            _area.reserve(size);
-            _area.resize(size, 0);
-        }
+    const bool stepped = isStepped(_kind);
+    u64 size = needed;
+    if (stepped) {
+        if (_area.size() >= needed + kHeadroom)
+            return;
+        size = _area.size() + std::max<u64>(n, kStep);
+    } else if (_area.size() >= needed) {
         return;
     }
-    if (_area.size() < needed) {
-        // Doubling keeps many small parts cheap; the cap bounds what doubling may ask for.
-        const u64 room = std::max<u64>(needed, std::min<u64>(2 * _area.capacity(), _cap));
-        _area.reserve(room);
-        _area.resize(needed, 0);
-    }
+    // Doubling keeps many parts cheap (an exact reserve per step copied the whole log each
+    // time); the cap bounds what doubling may ask for.
+    const u64 bound = _cap + (stepped ? u64 {kStep} + kHeadroom : 0);
+    _area.reserve(std::max<u64>(size, std::min<u64>(2 * _area.capacity(), bound)));
+    _area.resize(size, 0);
 }
 
 PartAssembly::Result PartAssembly::append(std::span<const u8> part)
