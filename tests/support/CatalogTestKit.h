@@ -493,11 +493,17 @@ inline ::testing::AssertionResult copyIsPlain(const ZelProductInfo& product)
     return ::testing::AssertionSuccess();
 }
 
+// The product written to an archive and read back through readProductInfo.
+inline std::unique_ptr<ZelProductInfo> readBack(const ZelProductInfo& product)
+{
+    ArchiveReader reader(archiveWith(2, product));
+    return readProductInfo(reader.archive(), 2);
+}
+
 // Written and read back through readProductInfo: the same class and model list.
 inline ::testing::AssertionResult readsBackAsItself(const ZelProductInfo& product)
 {
-    ArchiveReader reader(archiveWith(2, product));
-    const auto read = readProductInfo(reader.archive(), 2);
+    const auto read = readBack(product);
     if (read == nullptr || typeid(*read) != typeid(product))
         return ::testing::AssertionFailure() << className(&product) << " " << codesText(product.modelCodes())
                                              << " reads back as " << className(read.get());

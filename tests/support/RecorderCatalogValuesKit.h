@@ -118,11 +118,4 @@ inline ::testing::AssertionResult hasValues(const ZelProductInfo* product, const
     return ::testing::AssertionSuccess();
 }
 
-// The product written to an archive and read back through readProductInfo.
-inline std::unique_ptr<ZelProductInfo> readBack(const ZelProductInfo& product)
-{
-    ArchiveReader reader(archiveWith(2, product));
-    return readProductInfo(reader.archive(), 2);
-}
-
 } // namespace Tavo::Testing

@@ -296,10 +296,12 @@ void ZelProductInfo_ONVIF_NVT::OnvifEventCaps::readFrom(ZelArchive& archive)
     archive.readBool(3, _pullPointSupport);
     archive.readBool(4, _pausableSubscriptionManagerSupport);
     if (archive.hasItem(5)) {
+        // Read aside, as the stream form does: a bad element leaves the list as it was.
         const u32 count = readBoundedObjectCount(archive, 5);
-        _tag5.resize(count);
+        std::vector<ZelString> texts(count);
         if (count != 0)
-            archive.readObjects(5, _tag5.data(), 0, 0);
+            archive.readObjects(5, texts.data(), 0, 0);
+        _tag5.swap(texts);
     }
     archive.readBool(6, _tag6);
 }

@@ -1866,8 +1866,7 @@ TEST(CameraCatalogValues, OnvifArchiveItemsByHand)
             {104, "1=\"http://m\" 2=(1=false 2=true 3=true) 3=2"}}));
 
     // Archive and stream round trips keep every field.
-    ArchiveReader again(archiveWith(2, *onvif));
-    const auto archived = readProductInfo(again.archive(), 2);
+    const auto archived = readBack(*onvif);
     ASSERT_NE(dynamic_cast<Onvif*>(archived.get()), nullptr);
     expectFullOnvifRecords(*dynamic_cast<Onvif*>(archived.get()));
     Onvif streamed(ZelString(u"other"));

@@ -374,6 +374,23 @@ TEST(OnvifProduct, ForgedCountsAreRefusedBeforeAnyAllocation)
     EXPECT_THROW(system.readFrom(versions.stream()), ZelRangeException);
 }
 
+TEST(OnvifProduct, EventListWithABadElementKeepsTheOldList)
+{
+    // The first text is whole; the second lacks its length item.
+    const std::vector<Items> texts {Items([](ZelArchive& t) {
+                                        t.writeUInt16(1, 3);
+                                        t.writeBinary(2, "new", 3);
+                                    }),
+        Items([](ZelArchive&) {})};
+    Onvif::OnvifEventCaps event;
+    event._tag5 = {ZelString(u"kept")};
+    EXPECT_THROW(
+        readArchive(102, event, [&](ZelArchive& a) { a.writeObjects(5, texts.begin(), texts.end()); }),
+        ZelException);
+    ASSERT_EQ(event._tag5.size(), 1u);
+    EXPECT_EQ(event._tag5[0].toUtf8(), "kept");
+}
+
 TEST(OnvifProduct, CorrectionAfterEveryRead)
 {
     struct Case {

@@ -150,8 +150,7 @@ void checkRows(const std::vector<Row>& rows)
         EXPECT_EQ(capsText(*streamed), capsText(*read));
 
         // A second read of what the first one gave changes nothing.
-        ArchiveReader again(archiveWith(2, *read));
-        const auto reread = readProductInfo(again.archive(), 2);
+        const auto reread = readBack(*read);
         ASSERT_NE(reread, nullptr);
         EXPECT_EQ(capsText(*reread), capsText(*read));
     }
