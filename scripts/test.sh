@@ -33,23 +33,31 @@ echo "== build: fuzz targets"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DKESTROM_FUZZ=ON -DKESTROM_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/fuzz -j "$jobs"
 
-echo "== fuzz: ${fuzz_seconds}s per target"
+echo "== fuzz: ${fuzz_seconds}s per target, $jobs at a time"
 mkdir -p build/fuzz-artifacts
-for bin in build/fuzz/fuzz/fuzz_*; do
-  [ -x "$bin" ] || continue
+# One libFuzzer process uses one core: run as many targets side by side as there are cores.
+fuzz_one() {
+  local bin=$1 name work
   name=$(basename "$bin"); name=${name#fuzz_}
   work=$(mktemp -d)
   cp -r "fuzz/corpus/$name/." "$work/" 2>/dev/null || true
-  echo "-- $name"
   if ! "$bin" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$root/build/fuzz-artifacts/$name-" "$work" > "$work.log" 2>&1; then
-    cat "$work.log"
-    echo "fuzz target $name failed; the input is in build/fuzz-artifacts/" >&2
-    exit 1
+    printf -- '-- %s\n%s\nfuzz target %s failed; the input is in build/fuzz-artifacts/\n' \
+      "$name" "$(cat "$work.log")" "$name" >&2
+    return 1
   fi
-  grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$work.log" || true
+  printf -- '-- %s\n%s\n' "$name" "$(grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$work.log")"
   rm -rf "$work" "$work.log"
-done
+}
+export -f fuzz_one
+export root fuzz_seconds
+for bin in build/fuzz/fuzz/fuzz_*; do
+  if [ -x "$bin" ]; then printf '%s\0' "$bin"; fi
+done | xargs -0 -r -n 1 -P "$jobs" bash -c 'fuzz_one "$1"' _ || {
+  echo "a fuzz target failed" >&2
+  exit 1
+}
 
 echo "== tests: crash reports without sanitizers"
 build/plain/tests/ZelCrashReportTest

@@ -4,7 +4,9 @@
 #include "SimRecorder/SimNameService.h"
 #include "SimRecorder/SimRecorder.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +42,7 @@ void usage()
         "  --user U --password P expected credentials (default: any)\n"
         "  --page-size N         records per log page (default 10)\n"
         "  --system-logs N       N generated system-log records, one a second from 2024-03-01\n"
+        "                        (at most 2678400)\n"
         "  --event-logs N        N generated event-log records, likewise\n"
         "  --fault KIND[:N]      close | reset | stall | overcount | huge | garbage, from packet N\n"
         "                        (default 1) of every connection\n"
@@ -98,6 +101,23 @@ bool parseFault(const std::string& text, SimFault& out)
     return false;
 }
 
+// text as a whole decimal number in [min, max]; anything else ends the program with the usage
+// text rather than an uncaught exception.
+long long number(const std::string& text, long long min, long long max)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != 0 || errno != 0 || value < min || value > max) {
+        usage();
+        std::exit(2);
+    }
+    return value;
+}
+
+// One second apart, the generated records stay distinct through March.
+constexpr long long kMaxGeneratedLogs = 31LL * 86400;
+
 // One record a second from 2024-03-01 00:00:00 (device time); distinct through March.
 u32 secondTime(std::size_t i)
 {
@@ -128,15 +148,15 @@ int main(int argc, char** argv)
             return argv[++i];
         };
         if (arg == "--port") {
-            port = static_cast<u16>(std::stoul(next()));
+            port = static_cast<u16>(number(next(), 0, 0xFFFF));
         } else if (arg == "--type") {
-            identity.type = std::stoi(next());
+            identity.type = static_cast<i32>(number(next(), INT32_MIN, INT32_MAX));
         } else if (arg == "--model") {
-            identity.model = std::stoi(next());
+            identity.model = static_cast<i32>(number(next(), INT32_MIN, INT32_MAX));
         } else if (arg == "--version") {
             identity.version = next();
         } else if (arg == "--product") {
-            identity.productModelCode = static_cast<u32>(std::stoul(next()));
+            identity.productModelCode = static_cast<u32>(number(next(), 0, UINT32_MAX));
         } else if (arg == "--no-log-access") {
             identity.logAccess = false;
         } else if (arg == "--hashed-login") {
@@ -162,14 +182,16 @@ int main(int argc, char** argv)
         } else if (arg == "--password") {
             password = next();
         } else if (arg == "--page-size") {
-            recorder.setPageSize(static_cast<u32>(std::stoul(next())));
+            recorder.setPageSize(static_cast<u32>(number(next(), 0, UINT32_MAX)));
         } else if (arg == "--system-logs") {
-            std::vector<SimSystemLogRecord> records(std::stoul(next()));
+            std::vector<SimSystemLogRecord> records(
+                static_cast<std::size_t>(number(next(), 0, kMaxGeneratedLogs)));
             for (std::size_t k = 0; k < records.size(); ++k)
                 records[k] = {secondTime(k), static_cast<u32>(k % 50), "system record " + std::to_string(k)};
             recorder.setSystemLog(std::move(records));
         } else if (arg == "--event-logs") {
-            std::vector<SimEventLogRecord> records(std::stoul(next()));
+            std::vector<SimEventLogRecord> records(
+                static_cast<std::size_t>(number(next(), 0, kMaxGeneratedLogs)));
             for (std::size_t k = 0; k < records.size(); ++k)
                 records[k] = {secondTime(k), static_cast<u8>(1 + k % 4), "event record " + std::to_string(k)};
             recorder.setEventLog(std::move(records));

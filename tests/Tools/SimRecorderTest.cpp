@@ -491,6 +491,29 @@ TEST_F(SimRecorderTest, AHeaderAboveTheLargestPayloadEndsTheConnection)
     EXPECT_EQ(client.waitForEnd(5000), SimRawClient::End::Closed);
 }
 
+TEST_F(SimRecorderTest, AClientThatNeverReadsIsHeldBackInsteadOfQueuedWithoutBound)
+{
+    // Pages of 1000 records of 40 bytes: each 28-byte request asks for a 40 KB reply.
+    std::vector<SimSystemLogRecord> records(1000, SimSystemLogRecord {k0900, 1, "x"});
+    recorder.setSystemLog(records);
+    recorder.setPageSize(1000);
+    SimRawClient client(recorder.port());
+    ASSERT_TRUE(logIn(client));
+    // 1000 requests at once would queue 40 MB of replies.
+    constexpr std::size_t kRequests = 1000;
+    const RawBytes request = firstPage(115);
+    RawBytes requests;
+    for (std::size_t i = 0; i < kRequests; ++i)
+        requests.insert(requests.end(), request.begin(), request.end());
+    ASSERT_TRUE(client.send(requests));
+    EXPECT_FALSE(recorder.waitForPacketsOfType(115, kRequests, 3s));
+    // The held requests are answered once the client reads.
+    const RawBytes reply = client.readKind2();
+    ASSERT_EQ(reply.size(), 8u + 8 + 1000 * 40);
+    EXPECT_EQ(
+        RawBytes(reply.begin(), reply.begin() + 16), hex("28 36 74 00 48 9C 00 00 00 00 00 00 E8 03 00 00"));
+}
+
 TEST_F(SimRecorderTest, RecordsEveryPacketInOrder)
 {
     SimRawClient client(recorder.port());

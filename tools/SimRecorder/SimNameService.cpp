@@ -73,7 +73,7 @@ bool SimNameService::waitForQueries(std::size_t count, std::chrono::milliseconds
 
 void SimNameService::onInput(Connection& connection)
 {
-    while (!connection.dead && !connection.draining) {
+    while (!connection.dead && !connection.draining && !backlogged(connection)) {
         Bytes& in = connection.input;
         if (in.size() < kHeaderBytes)
             return;

@@ -325,7 +325,7 @@ void SimRecorder::onClosed(Connection& connection)
 void SimRecorder::onInput(Connection& connection)
 {
     Session& session = _sessions[connection.id];
-    while (!connection.dead) {
+    while (!connection.dead && !backlogged(connection)) {
         if (session.phase == Phase::Stalled) {
             connection.input.clear();
             return;

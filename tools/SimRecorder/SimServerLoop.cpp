@@ -182,28 +182,31 @@ void SimServerLoop::acceptOne()
 void SimServerLoop::readFrom(Connection& connection)
 {
     u8 chunk[65536];
-    bool gotData = false;
     for (;;) {
         ssize_t n = ::recv(connection.fd, chunk, sizeof chunk, 0);
         if (n > 0) {
-            if (!connection.draining) {
-                connection.input.insert(connection.input.end(), chunk, chunk + n);
-                gotData = true;
-            }
+            if (connection.draining)
+                continue;
+            connection.input.insert(connection.input.end(), chunk, chunk + n);
+            onInput(connection);
+            // A peer that sends without reading the replies waits in the kernel.
+            if (connection.dead || backlogged(connection))
+                return;
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            break;
-        // Hang-up or reset: deliver what arrived before it, then close.
-        if (gotData)
-            onInput(connection);
+            return;
+        // Hang-up or reset: what arrived before it has been handled.
         closeNow(connection, false);
         return;
     }
-    if (gotData)
-        onInput(connection);
+}
+
+bool SimServerLoop::backlogged(const Connection& connection)
+{
+    return connection.output.size() >= kMaxBacklog;
 }
 
 void SimServerLoop::run()
@@ -220,7 +223,7 @@ void SimServerLoop::run()
         entries.push_back({_wakeRead, POLLIN, 0});
         entries.push_back({_listener, POLLIN, 0});
         for (auto& connection : _connections) {
-            short events = connection->paused ? 0 : POLLIN;
+            short events = connection->paused || backlogged(*connection) ? 0 : POLLIN;
             if (!connection->output.empty())
                 events |= POLLOUT;
             entries.push_back({connection->fd, events, 0});
@@ -250,8 +253,12 @@ void SimServerLoop::run()
             const short revents = entries[i + 2].revents;
             if (connection.dead || revents == 0)
                 continue;
-            if (revents & (POLLOUT | POLLERR))
+            if (revents & (POLLOUT | POLLERR)) {
                 flush(connection);
+                // Requests held while the replies backed up.
+                if (!connection.dead && !connection.input.empty() && !backlogged(connection))
+                    onInput(connection);
+            }
             if (!connection.dead && (revents & (POLLIN | POLLHUP | POLLERR)))
                 readFrom(connection);
         }

@@ -33,6 +33,9 @@ public:
         bool paused = false;
     };
 
+    // Bytes queued for a peer that does not read them, above which its input stays unread.
+    static constexpr std::size_t kMaxBacklog = std::size_t {1} << 20;
+
     explicit SimServerLoop(std::string threadName);
     SimServerLoop(const SimServerLoop&) = delete;
     SimServerLoop& operator=(const SimServerLoop&) = delete;
@@ -52,7 +55,8 @@ public:
 
 protected:
     virtual void onAccepted(Connection& connection);
-    // New bytes are in connection.input; consume what forms whole messages.
+    // New bytes are in connection.input; consume what forms whole messages, until the replies
+    // are backlogged.
     virtual void onInput(Connection& connection) = 0;
     // The connection is gone (peer hang-up, reset, or a close of ours).
     virtual void onClosed(Connection& connection);
@@ -63,6 +67,8 @@ protected:
     void closeAfterFlush(Connection& connection);
     // Now: with reset, an RST (linger 0) instead of a FIN; queued bytes are dropped.
     void closeNow(Connection& connection, bool reset);
+    // More than kMaxBacklog bytes wait for the peer to read them.
+    static bool backlogged(const Connection& connection);
     // Every open connection, for posted tasks.
     std::vector<Connection*> connections();
 
