@@ -35,6 +35,7 @@
 #include "ZelFoundation/ZelTime.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -445,9 +446,14 @@ template <class O, class Tuple> void writeAll(ZelArchive& a, const O& o, const S
     }
 }
 
+// An id listed again is read once: a second read of the same item gives the same result.
 template <class O, class Tuple> void readAll(ZelArchive& a, O& o, const Subcategories<Tuple>& subs)
 {
+    std::bitset<256> read;
     for (u8 id : o.subCategoryIds()) {
+        if (read.test(id))
+            continue;
+        read.set(id);
         std::apply(
             [&](const auto&... i) { ((i.key == id ? void(a.readObject(id, o.*(i.member))) : void()), ...); },
             subs.entries);
