@@ -5,53 +5,10 @@
 #include "ZelFoundation/ZelArchive.h"
 #include "ZelFoundation/ZelException.h"
 #include "ZelFoundation/ZelMemoryStream.h"
+#include "support/ConfigAllocationProbe.h"
 #include "support/ConfigArchiveText.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<std::size_t> largestAllocation {0};
-std::atomic<std::size_t> totalAllocation {0};
-
-void* allocate(std::size_t size)
-{
-    totalAllocation += size;
-    std::size_t seen = largestAllocation.load();
-    while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) { }
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 using namespace Tavo;
 using namespace KestromTest;
