@@ -1,6 +1,9 @@
 #include "DeviceConfig/ConfigArchive.h"
 
 #include "ZelFoundation/ZelException.h"
+#include "ZelFoundation/ZelMemoryStream.h"
+
+#include <algorithm>
 
 namespace Tavo::cfg {
 
@@ -9,13 +12,47 @@ namespace {
 // Tree reads nest through readFrom, which carries no depth of its own.
 thread_local u32 treeDepth = 0;
 
+// Lists whose elements are being read, and the elements the outermost of them leaves to claim.
+thread_local u32 listNesting = 0;
+thread_local u64 elementBudget = 0;
+
+// Item headers the archive's readable bytes can hold, as the archive counts them.
+u64 headerCapacity(const ZelArchive& archive)
+{
+    const ZelStream* stream = archive.stream();
+    if (stream == nullptr)
+        return 0;
+    u64 end = stream->size();
+    if (const auto* memory = dynamic_cast<const ZelMemoryStream*>(stream))
+        end = std::max<u64>(end, memory->capacity());
+    return end / ZelArchive::itemHeaderSize;
+}
+
 } // namespace
 
 u32 listCount(ZelArchive& archive, u8 key)
 {
     // readArrayCount refuses a count above the format's maximum or above what the archive's
     // bytes can hold (every element needs at least one item header).
-    return archive.readArrayCount(key);
+    const u32 count = archive.readArrayCount(key);
+    if (listNesting == 0)
+        elementBudget = headerCapacity(archive);
+    // Every element present is a header of its own, so the elements claimed inside one outermost
+    // list cannot outnumber the headers.
+    if (count > elementBudget)
+        throw ZelException(u"cfg::listCount", ZelArchive::Malformed);
+    elementBudget -= count;
+    return count;
+}
+
+ListElementsGuard::ListElementsGuard()
+{
+    ++listNesting;
+}
+
+ListElementsGuard::~ListElementsGuard()
+{
+    --listNesting;
 }
 
 u32 numberArrayCount(ZelArchive& archive, u8 key, u32 width)

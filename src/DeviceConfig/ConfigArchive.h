@@ -28,12 +28,14 @@
 //       configuration's bound sub-category ids
 //
 // Every count a peer sends goes through listCount or numberArrayCount before anything is sized
-// from it; tree lists nest at most kMaxTreeDepth levels. Violations throw ZelException code
+// from it; the lists nested in one list claim no more elements together than the archive holds
+// item headers; tree lists nest at most kMaxTreeDepth levels. Violations throw ZelException code
 // ZelArchive::Malformed, and the object keeps what was read before.
 #include "ZelFoundation/ZelArchive.h"
 #include "ZelFoundation/ZelTime.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -56,8 +58,20 @@ namespace cfg {
 constexpr u32 kMaxTreeDepth = 32;
 
 // The stored count of the object array under key, refused (code Malformed) unless the archive's
-// bytes can hold that many elements. The key must be present.
+// bytes can hold that many elements, and, inside the elements of another list, unless they can
+// hold it besides every element claimed since the outermost list. The key must be present.
 u32 listCount(ZelArchive& archive, u8 key);
+
+// Held while the elements of an object array are read. An element absent from the archive is
+// still a default object, so without a shared budget each element of a list could claim
+// thousands more for a few bytes, level after level.
+class ListElementsGuard {
+public:
+    ListElementsGuard();
+    ~ListElementsGuard();
+    ListElementsGuard(const ListElementsGuard&) = delete;
+    ListElementsGuard& operator=(const ListElementsGuard&) = delete;
+};
 
 // The stored count of the number array under key, refused unless its data item holds exactly
 // count * width bytes. The key must be present.
@@ -205,14 +219,17 @@ template <class V> u32 valueCount(ZelArchive& a, u8 key)
         return listCount(a, key);
 }
 
-template <class V> std::vector<V> readValues(ZelArchive& a, u8 key)
+// count is what valueCount returned for the same key.
+template <class V> std::vector<V> readValues(ZelArchive& a, u8 key, u32 count)
 {
     if constexpr (Number<V>) {
         return readNumbers<V>(a, key);
     } else {
-        std::vector<V> out(listCount(a, key));
-        if (!out.empty())
+        std::vector<V> out(count);
+        if (!out.empty()) {
+            ListElementsGuard elements;
             a.readObjects(key, out.data(), 0, 0);
+        }
         return out;
     }
 }
@@ -272,6 +289,7 @@ template <u8 Key, class C, class M, class P = Plain> struct Item {
                     return;
                 }
                 v.resize(count);
+                ListElementsGuard elements;
                 a.readObjects(Key, v.data(), 0, 0);
             } else if constexpr (detail::TreeList<M>) {
                 using Node = typename detail::IsSharedPtr<typename detail::IsVector<M>::Element>::Element;
@@ -282,8 +300,10 @@ template <u8 Key, class C, class M, class P = Plain> struct Item {
                 for (u32 i = 0; i < count; ++i)
                     fresh.push_back(std::make_shared<Node>());
                 v = std::move(fresh);
-                if (count != 0)
+                if (count != 0) {
+                    ListElementsGuard elements;
                     a.readObjects(Key, v.data(), 0, 0);
+                }
             } else {
                 static_assert(sizeof(M) == 0, "no archive form for this member type");
             }
@@ -341,7 +361,7 @@ template <u8 KeysKey, u8 ValuesKey, MapRule Rule, MapOrder Order, class C, class
                 return;
         }
         const std::vector<K> keys = detail::readNumbers<K>(a, KeysKey);
-        std::vector<V> values = detail::readValues<V>(a, ValuesKey);
+        std::vector<V> values = detail::readValues<V>(a, ValuesKey, valueCount);
         const std::size_t pairs = std::min(keys.size(), values.size());
         std::map<K, V> fresh;
         for (std::size_t i = 0; i < pairs; ++i)
@@ -426,9 +446,14 @@ template <class O, class Tuple> void writeAll(ZelArchive& a, const O& o, const S
     }
 }
 
+// An id listed again is read once: a second read of the same item gives the same result.
 template <class O, class Tuple> void readAll(ZelArchive& a, O& o, const Subcategories<Tuple>& subs)
 {
+    std::bitset<256> read;
     for (u8 id : o.subCategoryIds()) {
+        if (read.test(id))
+            continue;
+        read.set(id);
         std::apply(
             [&](const auto&... i) { ((i.key == id ? void(a.readObject(id, o.*(i.member))) : void()), ...); },
             subs.entries);

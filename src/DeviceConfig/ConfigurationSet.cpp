@@ -2,6 +2,7 @@
 
 #include "DeviceConfig/ConfigArchive.h"
 
+#include <bitset>
 #include <vector>
 
 namespace Tavo {
@@ -197,7 +198,13 @@ void ConfigurationSet::readFrom(ZelArchive& archive)
     archive.readObject(kVersionKey, version);
     archive.readObject(kValidValuesKey, validValues);
     bindCategories();
+    // A category listed again would read the same item to the same result; a peer's list of
+    // repeats must not re-read a large item once per entry.
+    std::bitset<256> read;
     for (u8 id : topLevelIds(categories)) {
+        if (read.test(id))
+            continue;
+        read.set(id);
         visitConfiguration(*this, id, [&](auto& config) {
             // The audio alarm configuration has no entry and keeps its own version.
             if (const u32* entry = version.entryFor(id))

@@ -3,56 +3,18 @@
 // each read is recorded.
 #include "DeviceConfig/ConfigArchive.h"
 #include "DeviceConfig/ConfigurationCategory.h"
+#include "DeviceConfig/VideoConfig.h"
 #include "ZelFoundation/ZelException.h"
 #include "ZelFoundation/ZelString.h"
+#include "support/ConfigAllocationProbe.h"
 #include "support/ConfigArchiveText.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
+#include <functional>
 #include <map>
-#include <new>
 #include <optional>
 #include <vector>
-
-namespace {
-std::atomic<std::size_t> largestAllocation {0};
-
-void* allocate(std::size_t size)
-{
-    std::size_t seen = largestAllocation.load();
-    while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) { }
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 using namespace Tavo;
 using namespace KestromTest;
@@ -155,6 +117,59 @@ TEST(HostileConfigArchive, ForgedCountsAndDeepNestingAreRefusedBeforeAllocation)
             EXPECT_EQ(object.numbers, std::vector<u32> {5}) << "members not read keep their values";
         }
     }
+}
+
+// A list of count elements, each holding a list (under innerKey) that claims 254 elements and
+// carries none; 254 is the most a list holds without its groups.
+std::string listsOfAbsentElements(int key, int count, int innerKey)
+{
+    std::string text = std::to_string(key) + "{1:U32=" + std::to_string(count);
+    for (int i = 0; i < count; ++i)
+        text += " " + std::to_string(i + 2) + "{" + std::to_string(innerKey) + "{1:U32=254}}";
+    return text + "}";
+}
+
+TEST(HostileConfigArchive, NestedListsOfAbsentElementsCannotMultiplyWhatAReadAllocates)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> read;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"tree list of tree lists",
+            [](const std::string& t) {
+                AllForms o;
+                readObjectText(o, t);
+            },
+            listsOfAbsentElements(10, 200, 2)},
+        {"object list of object lists",
+            [](const std::string& t) {
+                VideoConfig::PrivacyMask o;
+                readObjectText(o, t);
+            },
+            listsOfAbsentElements(1, 200, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // 200 elements of 34 bytes each: a few kilobytes claiming 50800 elements.
+        const std::size_t inputBytes = archiveBytes(c.stored).size();
+        totalAllocation = 0;
+        try {
+            c.read(c.stored);
+            ADD_FAILURE() << "no exception";
+        } catch (const ZelException& e) {
+            EXPECT_EQ(e.code(), ZelArchive::Malformed);
+        }
+        EXPECT_LT(totalAllocation.load(), 64 * inputBytes);
+    }
+
+    // Lists of lists whose elements are all there still read.
+    AllForms tree;
+    readObjectText(tree, "10{1:U32=2 2{2{1:U32=2 2{1:U8=3} 3{1:U8=4}}} 3{2{1:U32=1 2{1:U8=5}}}}");
+    ASSERT_EQ(tree.nodes.size(), 2u);
+    EXPECT_EQ(tree.nodes[0]->children.size(), 2u);
+    EXPECT_EQ(tree.nodes[1]->children.size(), 1u);
 }
 
 TEST(HostileConfigArchive, TreeDepthIsLimited)

@@ -5,51 +5,10 @@
 #include "ZelFoundation/ZelArchive.h"
 #include "ZelFoundation/ZelException.h"
 #include "ZelFoundation/ZelMemoryStream.h"
+#include "support/ConfigAllocationProbe.h"
 #include "support/ConfigArchiveText.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<std::size_t> largestAllocation {0};
-
-void* allocate(std::size_t size)
-{
-    std::size_t seen = largestAllocation.load();
-    while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) { }
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 using namespace Tavo;
 using namespace KestromTest;
@@ -116,6 +75,41 @@ TEST(HostileConfigurationSet, ForgedSizesAndDeepTreesAreRefusedBeforeAllocation)
         largestAllocation = 0;
         EXPECT_THROW(readObjectText(set, c.stored), ZelException);
         EXPECT_LT(largestAllocation.load(), kSmallAllocation);
+    }
+}
+
+// A category, or a sub-category, listed 200 times over a motion entry whose grid holds 4000
+// cells: the entry is read once, not once per listing.
+TEST(HostileConfigurationSet, RepeatedCategoryIdsDoNotRereadTheirItems)
+{
+    std::string grid = "0";
+    for (int i = 1; i < 4000; ++i)
+        grid += i % 2 == 0 ? ",0" : ",1";
+    const std::string event = "13{2{9{1:U32=1 2{9:U8[]=" + grid + "}}}}";
+    const std::string motion = "1:U8=13 2{1:U32=1 2{1:U8=2}}";
+    std::string categories = "1:U32=200";
+    std::string subcategories = "1:U32=200";
+    for (int i = 0; i < 200; ++i) {
+        categories += " " + std::to_string(i + 2) + "{" + motion + "}";
+        subcategories += " " + std::to_string(i + 2) + "{1:U8=2}";
+    }
+    struct Case {
+        const char* what;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"category listed 200 times", "255{1{" + categories + "}} " + event},
+        {"sub-category listed 200 times", "255{1{1:U32=1 2{1:U8=13 2{" + subcategories + "}}}} " + event},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes bytes = archiveBytes("1{" + c.stored + "}");
+        ConfigurationSet set;
+        totalAllocation = 0;
+        readSet(set, bytes);
+        EXPECT_LT(totalAllocation.load(), 16 * bytes.size());
+        ASSERT_EQ(set.event.motion.items.size(), 1u);
+        EXPECT_EQ(set.event.motion.items[0].grid.size(), 4000u);
     }
 }
 
