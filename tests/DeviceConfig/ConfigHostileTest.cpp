@@ -6,7 +6,7 @@
 #include "DeviceConfig/VideoConfig.h"
 #include "ZelFoundation/ZelException.h"
 #include "ZelFoundation/ZelString.h"
-#include "support/ConfigAllocationProbe.h"
+#include "support/AllocationProbe.h"
 #include "support/ConfigArchiveText.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "ZelFoundation/ZelArchive.h"
 #include "ZelFoundation/ZelException.h"
 #include "ZelFoundation/ZelMemoryStream.h"
-#include "support/ConfigAllocationProbe.h"
+#include "support/AllocationProbe.h"
 #include "support/ConfigArchiveText.h"
 
 #include <gtest/gtest.h>
