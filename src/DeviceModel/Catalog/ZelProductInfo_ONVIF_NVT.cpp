@@ -162,8 +162,8 @@ void OnvifSystemCaps::readFrom(ZelArchive& archive)
     for (std::size_t i = 0; i < _flags.size(); ++i)
         archive.readBool(static_cast<u8>(i + 1), _flags[i]);
     _versions.clear();
-    // The version array is not optional: without it the reading ends in the archive's
-    // missing-item error, with the set already emptied.
+    // Every writer puts the array here, empty or not: a record without it is the archive's
+    // missing-item error, not an empty set.
     const u32 count = readBoundedObjectCount(archive, 7);
     if (count == 0)
         return;
