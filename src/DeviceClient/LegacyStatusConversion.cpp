@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace Tavo {
@@ -41,6 +42,11 @@ constexpr Layout kLayout9 {9, 0, 9, 18, 27, 36, 48, 61, 72, 76, 80, 84, 108};
 constexpr Layout kLayout16 {16, 0, 16, 32, 48, 64, 80, 100, 116, 120, 124, 128, 152};
 // The text field runs up to the count word in every layout.
 constexpr u32 kTextBytes = 24;
+// The 16-channel layout ends with its count word; the extra lists of the other video servers
+// follow it.
+constexpr u32 kLength16 = kLayout16.countWord + 4;
+constexpr u32 kObjectTracker16 = 156;
+constexpr u32 kVideoBlind16 = 172;
 
 // The second block of the 32-channel layout, channels 16 to 31.
 constexpr u32 kMotionHigh = 140;
@@ -249,12 +255,20 @@ std::unique_ptr<ZelRemoteStatus> convertLegacyStatus(const ZelProductInfo& produ
             return nullptr;
         return convertFamily200000(*server, payload, length, updatedProduct);
     }
-    if (server == nullptr || length < 188)
+    if (server == nullptr || length < kLength16)
         return nullptr;
     auto status = std::make_unique<ZelRemoteStatus_VideoServer>(&product);
+    // Lists 142 and 141 lie behind the 16-channel layout; only the entries this product has are
+    // read, so a plain 16-channel block suffices for a product without those lists.
+    const u32 cameras = std::min<u32>(server->_deviceCaps._cameras, 16);
+    for (const auto& [key, offset] : {std::pair<u8, u32> {142, kObjectTracker16}, {141, kVideoBlind16}}) {
+        const std::vector<u8>* list = status->list(key);
+        if (list != nullptr && !list->empty() && length < offset + cameras)
+            return nullptr;
+    }
     fillLayout(*status, *server, payload, kLayout16, Clock::DevicePacked);
-    fillList(*status, 142, payload, 156, server->_deviceCaps._cameras, 16);
-    fillList(*status, 141, payload, 172, server->_deviceCaps._cameras, 16);
+    fillList(*status, 142, payload, kObjectTracker16, server->_deviceCaps._cameras, 16);
+    fillList(*status, 141, payload, kVideoBlind16, server->_deviceCaps._cameras, 16);
     return status;
 }
 

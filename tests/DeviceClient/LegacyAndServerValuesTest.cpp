@@ -953,6 +953,34 @@ TEST(LegacyStatusTables, OtherVideoServerLayoutAndFlagBits)
     EXPECT_EQ(convertLegacyStatus(plain, b.data(), static_cast<u32>(b.size())), nullptr);
 }
 
+// Rule 5 on a plain 16-channel status block (156 bytes, as packet 63 brings it) for a product
+// without lists 142 and 141: its alarm outputs, flags and text from the layout alone.
+TEST(LegacyStatusTables, OtherVideoServerWithoutTheExtraLists)
+{
+    ZelProductInfo_VideoServer p(1, 90001, 0, u"P");
+    p._deviceCaps._cameras = 16;
+    p._deviceCaps._alarmIns = 16;
+    p._deviceCaps._alarmOuts = 16;
+    Bytes b(156, 0);
+    b[100] = 1; // alarm-out 0
+    b[100 + 15] = 9; // alarm-out 15
+    putU32(b, 124, 0x01); // 210
+    b[128] = 'Q';
+    b[129] = 'R';
+    const auto status = convertLegacyStatus(p, b.data(), static_cast<u32>(b.size()));
+    const auto* s = server(status);
+    ASSERT_NE(s, nullptr);
+    std::vector<u8> outs(16, 0);
+    outs[0] = 1;
+    outs[15] = 2;
+    EXPECT_EQ(s->_alarmOut, outs);
+    EXPECT_TRUE(s->_objectTracker.empty());
+    EXPECT_TRUE(s->_videoBlind.empty());
+    EXPECT_EQ(s->_texts[0].toUtf8(), "QR");
+    EXPECT_EQ(flags(*s), (std::vector<u8> {1, 0, 0, 0, 0}));
+    EXPECT_EQ(convertLegacyStatus(p, b.data(), 155), nullptr);
+}
+
 // The 200000-204000 families: 0/1 inverted in the listed byte ranges only, the 32-channel layout
 // with its second block, times as seconds, keys 210-214 fixed.
 TEST(LegacyStatusTables, Family200000)

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 using namespace Tavo;
 using namespace KestromTest;
@@ -383,6 +384,20 @@ TEST(LegacyStatusConversion, ShortPayloadGivesNone)
     auto near20000 = product<ZelProductInfo_VideoServer>(20000, 4);
     auto sixteen = product<ZelProductInfo_VideoServer>(60000, 16);
     auto other = product<ZelProductInfo_VideoServer>(12345, 16);
+    // Another video server whose lists 142 (events 102/103) and 141 (203/204) the event codes choose.
+    auto otherWith = [](u8 cameras, std::set<u32> events) {
+        auto p = std::make_shared<ZelProductInfo_VideoServer>(1, 90001, 0, u"P");
+        p->_deviceCaps._cameras = cameras;
+        p->_deviceCaps._alarmIns = 16;
+        p->_deviceCaps._alarmOuts = 16;
+        p->_eventCaps._eventCodes = std::move(events);
+        return p;
+    };
+    auto noExtraLists = otherWith(16, {1, 100});
+    auto trackerOnly = otherWith(16, {103});
+    auto blindOnly = otherWith(16, {204});
+    auto bothOfFour = otherWith(4, {102, 203});
+    auto trackerOfFour = otherWith(4, {102});
     auto family = std::make_shared<ZelProductInfo_DVR_Model200001>(0, u"DVR");
     const struct {
         const char* name;
@@ -399,6 +414,16 @@ TEST(LegacyStatusConversion, ShortPayloadGivesNone)
         {"20000 rule", [&](const u8* p, u32 n) { return convertLegacyStatus(*near20000, p, n); }, 80},
         {"16-channel rule", [&](const u8* p, u32 n) { return convertLegacyStatus(*sixteen, p, n); }, 152},
         {"other rule", [&](const u8* p, u32 n) { return convertLegacyStatus(*other, p, n); }, 188},
+        {"other rule without 142 and 141",
+            [&](const u8* p, u32 n) { return convertLegacyStatus(*noExtraLists, p, n); }, 156},
+        {"other rule, 142 only", [&](const u8* p, u32 n) { return convertLegacyStatus(*trackerOnly, p, n); },
+            172},
+        {"other rule, 141 only", [&](const u8* p, u32 n) { return convertLegacyStatus(*blindOnly, p, n); },
+            188},
+        {"other rule, 4 cameras", [&](const u8* p, u32 n) { return convertLegacyStatus(*bothOfFour, p, n); },
+            176},
+        {"other rule, 4 cameras, 142 only",
+            [&](const u8* p, u32 n) { return convertLegacyStatus(*trackerOfFour, p, n); }, 160},
         {"200000 family", [&](const u8* p, u32 n) { return convertLegacyStatus(*family, p, n); }, 424},
     };
     for (const auto& row : rows) {

@@ -378,6 +378,19 @@ inline std::string capsLine(const ZelProductInfo& product, u8 key)
     return {};
 }
 
+// capsText without the line of one record.
+inline std::string capsTextWithout(const ZelProductInfo& product, u8 key)
+{
+    const std::string prefix = std::to_string(key) + ": ";
+    std::istringstream lines(capsText(product));
+    std::string text;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) != 0)
+            text += line + "\n";
+    }
+    return text;
+}
+
 // The archive bytes of a product (under key 1).
 inline Bytes archiveBytes(const ZelProductInfo& product)
 {

@@ -231,9 +231,8 @@ void row111001(ZelProductInfo_DVR& p, const Counts& counts, bool audio, bool ext
     }
 }
 
-// Search-set step of C111200 and C120000. In every search-set step of these families a fill never
-// inserts a code that the non-empty branch would drop on the next read (202 and 300004), so that
-// reading a product twice changes nothing more than reading it once.
+// Search-set step of C111200 and C120000. A fill may hold codes that the non-empty branch drops:
+// a product written back and read again loses them on that second read.
 void dropOrFill(std::set<u32>& search, std::initializer_list<u32> drop, std::initializer_list<u32> fill)
 {
     if (!search.empty())
@@ -263,13 +262,13 @@ void correctFamily110000(ZelProductInfo_DVR& p)
         dropCodes(search, {202, 300004});
         return;
     }
-    insert(search, {1, 2, 100, 201, 203});
+    insert(search, {1, 2, 100, 201, 202, 203});
     if (holds(events, 300))
         insert(search, {300});
     insert(search, {300001, 300002, 400000, 3, 100002, 200000, 200001, 200003});
     if (holds(events, 200005))
         insert(search, {200005});
-    insert(search, {300003});
+    insert(search, {300003, 300004});
 }
 
 void correctFamily111000(ZelProductInfo_DVR& p)
@@ -324,21 +323,17 @@ void correctFamily111100(ZelProductInfo_DVR& p)
         dropCodes(p._eventCaps._eventCodes, {200005, 300005, 300006, 300007});
     repairAdmin(p);
     repairTextIn(p);
-    const bool oldBuild = buildBelow(p, kRecorderBuildIdentifierB);
     auto& search = p._remoteSearchCaps._searchCodes;
     if (!search.empty()) {
-        if (oldBuild)
+        if (buildBelow(p, kRecorderBuildIdentifierB))
             dropCodes(search, {202});
         dropCodes(search, {300004});
     } else {
-        insert(search, {1, 2, 100, 201});
-        // 202 only where the non-empty branch keeps it.
-        if (!oldBuild)
-            insert(search, {202});
-        insert(search, {203, 300, 300001, 300002, 400000, 3, 100002, 200000, 200001, 200003});
+        insert(search,
+            {1, 2, 100, 201, 202, 203, 300, 300001, 300002, 400000, 3, 100002, 200000, 200001, 200003});
         if (holds(p._eventCaps._eventCodes, 200005))
             insert(search, {200005});
-        insert(search, {300003});
+        insert(search, {300003, 300004});
     }
     repairAudioCodec(p, {10}, 7);
 }
@@ -349,7 +344,8 @@ void correctFamily111200(ZelProductInfo_DVR& p)
     if (model != 111201 && model != 111202)
         return;
     dropOrFill(p._remoteSearchCaps._searchCodes, {202, 300004},
-        {1, 2, 100, 201, 300001, 300002, 400000, 3, 100002, 200000, 200001, 200003, 200005, 300003});
+        {1, 2, 100, 201, 202, 300001, 300002, 400000, 3, 100002, 200000, 200001, 200003, 200005, 300003,
+            300004});
     repairAudioCodec(p, {10}, 7);
 }
 

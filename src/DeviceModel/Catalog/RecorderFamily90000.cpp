@@ -193,11 +193,10 @@ void correctFamily90000(ZelProductInfo_DVR& p)
     }
     auto& search = p._remoteSearchCaps._searchCodes;
     if (search.empty()) {
-        // 300004 stays out of the fill: the next read would drop it again.
         fillSearch(search, {1, 2, 100, 201, 202});
         if (model != 90002)
             fillSearch(search, {203, 300, 300001, 300002});
-        fillSearch(search, {400000, 3, 100002, 200000, 200001, 200003, 200005, 300003});
+        fillSearch(search, {400000, 3, 100002, 200000, 200001, 200003, 200005, 300003, 300004});
     } else {
         dropCodes(search, {300004});
     }

@@ -162,10 +162,8 @@ void OnvifSystemCaps::readFrom(ZelArchive& archive)
     for (std::size_t i = 0; i < _flags.size(); ++i)
         archive.readBool(static_cast<u8>(i + 1), _flags[i]);
     _versions.clear();
-    // A record without its version array (an older or foreign writer) has no versions; it
-    // must not make the whole product unreadable.
-    if (!archive.hasItem(7))
-        return;
+    // Every writer puts the array here, empty or not: a record without it is the archive's
+    // missing-item error, not an empty set.
     const u32 count = readBoundedObjectCount(archive, 7);
     if (count == 0)
         return;

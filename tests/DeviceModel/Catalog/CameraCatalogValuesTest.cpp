@@ -1918,22 +1918,45 @@ TEST(CameraCatalogValues, OnvifSystemRecordVersionsAndMissingArray)
     EXPECT_EQ(ordered._versions.begin()->_major, -1);
     EXPECT_EQ(ordered._versions.begin()->_minor, 5);
 
-    // A record without tag 7 reads as an empty set, its flags read, instead of failing the
-    // whole product read.
+    // A record without tag 7 ends in the archive's missing-array error, after its flags were
+    // read and its set emptied.
     System missing;
     missing._versions.insert(OnvifVersion(3, 3));
-    EXPECT_NO_THROW(readArchive(1, missing, [](ZelArchive& r) { r.writeBool(6, true); }));
+    try {
+        readArchive(1, missing, [](ZelArchive& r) { r.writeBool(6, true); });
+        ADD_FAILURE() << "a system record without tag 7 was read";
+    } catch (const ZelException& e) {
+        EXPECT_EQ(e.message().toUtf8(), "readArrayCount");
+        EXPECT_EQ(e.code(), 5);
+    }
     EXPECT_TRUE(missing._versions.empty());
     EXPECT_TRUE(missing._flags[5]);
-    const auto read = readArchiveBytes(onvifArchive(u"cam", [](ZelArchive& a) {
-        a.writeObject(101, Items([](ZelArchive& d) {
-            d.writeObject(3, Items([](ZelArchive& s) { s.writeBool(1, true); }));
-            d.writeUInt8(7, 4);
-        }));
-    }));
+
+    // The error reaches the caller of the product read; with the array, even empty, it reads.
+    const auto withSystem = [](bool versions) {
+        return onvifArchive(u"cam", [versions](ZelArchive& a) {
+            a.writeObject(101, Items([versions](ZelArchive& d) {
+                d.writeObject(3, Items([versions](ZelArchive& s) {
+                    s.writeBool(1, true);
+                    if (versions)
+                        s.writeObject(7, Items([](ZelArchive& v) { v.writeUInt32(1, 0); }));
+                }));
+                d.writeUInt8(7, 4);
+            }));
+        });
+    };
+    try {
+        readArchiveBytes(withSystem(false));
+        ADD_FAILURE() << "a product whose system record lacks tag 7 was read";
+    } catch (const ZelException& e) {
+        EXPECT_EQ(e.message().toUtf8(), "readArrayCount");
+        EXPECT_EQ(e.code(), 5);
+    }
+    const auto read = readArchiveBytes(withSystem(true));
     auto* onvif = dynamic_cast<Onvif*>(read.get());
     ASSERT_NE(onvif, nullptr);
     EXPECT_TRUE(onvif->_device._system._flags[0]);
+    EXPECT_TRUE(onvif->_device._system._versions.empty());
     EXPECT_EQ(onvif->_device._tag7, 4);
 }
 

@@ -305,19 +305,24 @@ TEST(OnvifProduct, OlderArchivesKeepWhatTheyDoNotCarry)
     readArchive(9, bare, onvifItems(kName, [](ZelArchive&) {}));
     expectDefaults(bare);
 
-    // A system record without its version array: flags read, no versions, and the rest of the
-    // product still read.
+    // A system record without its version array ends the product's reading with the archive's
+    // missing-array error, its flags read and its set emptied.
     Onvif noVersions(kName);
     noVersions._device._system._versions = {Version(9, 9)};
-    readArchive(9, noVersions, onvifItems(kName, [](ZelArchive& a) {
-        a.writeObject(101, Items([](ZelArchive& d) {
-            d.writeObject(3, Items([](ZelArchive& s) { s.writeBool(2, true); }));
+    try {
+        readArchive(9, noVersions, onvifItems(kName, [](ZelArchive& a) {
+            a.writeObject(101, Items([](ZelArchive& d) {
+                d.writeObject(3, Items([](ZelArchive& s) { s.writeBool(2, true); }));
+            }));
+            a.writeObject(104, Items([](ZelArchive& m) { m.writeUInt8(3, 2); }));
         }));
-        a.writeObject(104, Items([](ZelArchive& m) { m.writeUInt8(3, 2); }));
-    }));
+        ADD_FAILURE() << "read without the version array";
+    } catch (const ZelException& e) {
+        EXPECT_EQ(e.message().toUtf8(), "readArrayCount");
+        EXPECT_EQ(e.code(), 5);
+    }
     EXPECT_TRUE(noVersions._device._system._flags[1]);
     EXPECT_TRUE(noVersions._device._system._versions.empty());
-    EXPECT_EQ(noVersions._media._tag3, 2);
 
     // An event record without its list keeps the list in the archive form.
     Onvif noList(kName);

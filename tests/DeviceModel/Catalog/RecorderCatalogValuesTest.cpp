@@ -874,6 +874,8 @@ struct ReadRow {
     const char* values;
     std::optional<Codes> search = {};
     std::optional<Codes> events = {};
+    // The search set of a second read, for a fill that holds codes the non-empty branch drops.
+    std::optional<Codes> searchAgain = {};
 };
 
 const std::u16string kBuildA = kRecorderBuildIdentifierA;
@@ -887,14 +889,21 @@ const ReadRow kCorrectionRows[] = {
     {peer({90000, 93000, 93001}).record(72, audioCodecs({1, 4})), "72.1=[(1=5)]"},
     {peer({90000, 90001}).record(72, audioCodecs({4})), "72.1=[(1=4)]"},
     {peer({90000, 90001}).record(72, audioCodecs({})), "72.1=[]"},
-    // An empty search set is filled; the fill leaves out 300004, which every later read removes.
+    // An empty search set is filled, 300004 included, which the next read removes.
     {peer({90000, 90001}).record(67, searchSet({})), "",
+        Codes {1, 2, 3, 100, 201, 202, 203, 300, 100002, 200000, 200001, 200003, 200005, 300001, 300002,
+            300003, 300004, 400000},
+        {},
         Codes {1, 2, 3, 100, 201, 202, 203, 300, 100002, 200000, 200001, 200003, 200005, 300001, 300002,
             300003, 400000}},
     {peer({90000, 90003}).record(67, searchSet({})), "",
         Codes {1, 2, 3, 100, 201, 202, 203, 300, 100002, 200000, 200001, 200003, 200005, 300001, 300002,
+            300003, 300004, 400000},
+        {},
+        Codes {1, 2, 3, 100, 201, 202, 203, 300, 100002, 200000, 200001, 200003, 200005, 300001, 300002,
             300003, 400000}},
     {peer({90000, 90002}).record(67, searchSet({})), "",
+        Codes {1, 2, 3, 100, 201, 202, 100002, 200000, 200001, 200003, 200005, 300003, 300004, 400000}, {},
         Codes {1, 2, 3, 100, 201, 202, 100002, 200000, 200001, 200003, 200005, 300003, 400000}},
     {peer({90000, 90002}).record(67, searchSet({1, 202, 300004})), "", Codes {1, 202}},
     {peer({90000, 92000, 92002}).record(67, searchSet({1, 300004})), "", Codes {1, 300004}},
@@ -997,9 +1006,15 @@ const ReadRow kCorrectionRows[] = {
     {peer({110000, 110001}).record(67, searchSet({1, 202, 300004})), "", Codes {1}},
     {peer({110000, 110002}).record(67, searchSet({1, 202, 300004})), "", Codes {1, 202, 300004}},
     {peer({110000, 110001}).record(67, searchSet({})).record(70, eventSet({1, 200005})), "",
+        Codes {1, 2, 3, 100, 201, 202, 203, 100002, 200000, 200001, 200003, 200005, 300001, 300002, 300003,
+            300004, 400000},
+        {},
         Codes {
             1, 2, 3, 100, 201, 203, 100002, 200000, 200001, 200003, 200005, 300001, 300002, 300003, 400000}},
     {peer({110000, 110001}).record(67, searchSet({})).record(70, eventSet({300})), "",
+        Codes {1, 2, 3, 100, 201, 202, 203, 300, 100002, 200000, 200001, 200003, 300001, 300002, 300003, 300004,
+            400000},
+        {},
         Codes {1, 2, 3, 100, 201, 203, 300, 100002, 200000, 200001, 200003, 300001, 300002, 300003, 400000}},
     {peer({110000, 110001}).record(61, counts(4, 4, 1, 4, 1, 4)).record(74, {byte(1, 0)}), "74.1=2"},
 
@@ -1065,12 +1080,18 @@ const ReadRow kCorrectionRows[] = {
     {peer({110000, 111000, 111100, 111101}, 0, u"", kBuildB).record(67, searchSet({1, 202, 300004})), "",
         Codes {1, 202}},
     {peer({110000, 111000, 111100, 111101}).record(67, searchSet({})).record(70, eventSet({200005})), "",
+        Codes {1, 2, 3, 100, 201, 202, 203, 300, 100002, 200000, 200001, 200003, 200005, 300001, 300002, 300003,
+            300004, 400000},
+        {},
         Codes {1, 2, 3, 100, 201, 203, 300, 100002, 200000, 200001, 200003, 200005, 300001, 300002, 300003,
             400000}},
     {peer({110000, 111000, 111100, 111101}, 0, u"", kBuildB)
             .record(67, searchSet({}))
             .record(70, eventSet({1})),
         "",
+        Codes {1, 2, 3, 100, 201, 202, 203, 300, 100002, 200000, 200001, 200003, 300001, 300002, 300003,
+            300004, 400000},
+        {},
         Codes {1, 2, 3, 100, 201, 202, 203, 300, 100002, 200000, 200001, 200003, 300001, 300002, 300003,
             400000}},
     {peer({110000, 111000, 111100, 111101}).record(72, audioCodecs({10})), "72.1=[(1=7)]"},
@@ -1081,6 +1102,9 @@ const ReadRow kCorrectionRows[] = {
     // C111200.
     {peer({110000, 111000, 111200, 111201}).record(67, searchSet({1, 202, 300004})), "", Codes {1}},
     {peer({110000, 111000, 111200, 111202}).record(67, searchSet({})), "",
+        Codes {1, 2, 3, 100, 201, 202, 100002, 200000, 200001, 200003, 200005, 300001, 300002, 300003, 300004,
+            400000},
+        {},
         Codes {1, 2, 3, 100, 201, 100002, 200000, 200001, 200003, 200005, 300001, 300002, 300003, 400000}},
     {peer({110000, 111000, 111200}).record(67, searchSet({})), "", Codes {}},
     {peer({110000, 111000, 111200, 111201}).record(72, audioCodecs({10})), "72.1=[(1=7)]"},
@@ -1186,10 +1210,16 @@ TEST(RecorderCatalogValues, CorrectionsAfterReading)
         if (row.events) {
             EXPECT_EQ(view.codes(70, 1), *row.events) << what;
         }
-        // Read once more from what the first read gives: the corrections have nothing left to do.
+        // Read once more from what the first read gives: the corrections have nothing left to do but
+        // drop what a fill put in.
         const auto again = readBack(*product);
         ASSERT_NE(again, nullptr) << what;
-        EXPECT_EQ(capsText(*again), capsText(*product)) << what;
+        if (row.searchAgain) {
+            EXPECT_EQ(CapsView(*again).codes(67, 7), *row.searchAgain) << what;
+            EXPECT_EQ(capsTextWithout(*again, 67), capsTextWithout(*product, 67)) << what;
+        } else {
+            EXPECT_EQ(capsText(*again), capsText(*product)) << what;
+        }
     }
 }
 
@@ -1376,7 +1406,7 @@ TEST(RecorderCatalogValues, StreamReadingRunsTheSameCorrections)
         EXPECT_EQ(view.codes(70, 1), (Codes {1, 100}));
         EXPECT_EQ(view.codes(67, 7),
             (Codes {1, 2, 3, 100, 201, 202, 203, 300, 100002, 200000, 200001, 200003, 200005, 300001, 300002,
-                300003, 400000}));
+                300003, 300004, 400000}));
     }
     {
         auto product = built({20000, 20001});

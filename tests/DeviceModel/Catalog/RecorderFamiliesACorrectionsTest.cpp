@@ -113,6 +113,9 @@ struct Row {
     Stored stored;
     // Must name ad3 and ev; see rowValue for the keys.
     std::string expected;
+    // The search set that a second read of the first read's product gives, where the first read
+    // filled it with codes that the non-empty branch drops; empty: the second read changes nothing.
+    std::string reread = {};
 };
 
 // The same read through the stream form: a plain category object takes the item without any
@@ -149,10 +152,16 @@ void checkRows(const std::vector<Row>& rows)
         const auto streamed = readThroughStream(row.stored, hybrid);
         EXPECT_EQ(capsText(*streamed), capsText(*read));
 
-        // A second read of what the first one gave changes nothing.
+        // A second read of what the first one gave changes nothing but the dropped codes.
         const auto reread = readBack(*read);
         ASSERT_NE(reread, nullptr);
-        EXPECT_EQ(capsText(*reread), capsText(*read));
+        if (row.reread.empty()) {
+            EXPECT_EQ(capsText(*reread), capsText(*read));
+        } else {
+            const auto& again = dynamic_cast<const ZelProductInfo_VideoServer&>(*reread);
+            EXPECT_EQ(rowMismatches(again, row.reread), "");
+            EXPECT_EQ(capsTextWithout(*reread, 67), capsTextWithout(*read, 67));
+        }
     }
 }
 
@@ -170,13 +179,18 @@ TEST(RecorderFamiliesACorrections, Family90000)
             "au={5} ad3=0 se={} a7=0 ev=" E0},
         {"90001, empty search set", {.codes = {90000, 90001}},
             "ad1=1 ad2=2 ad3=1 ti=2/0/0 a7=131039 au={7} ev=" E0
-            " se={1,2,3,100,201,202,203,300,100002,200000,200001,200003,200005,300001,300002,300003,400000}"},
+            " se={1,2,3,100,201,202,203,300,100002,200000,200001,200003,200005,300001,300002,300003,300004,"
+            "400000}",
+            "se={1,2,3,100,201,202,203,300,100002,200000,200001,200003,200005,300001,300002,300003,400000}"},
         {"90002, empty search set", {.codes = {90000, 90002}},
             "ad1=1 ad3=1 a7=131039 ev=" E0
-            " se={1,2,3,100,201,202,100002,200000,200001,200003,200005,300003,400000}"},
+            " se={1,2,3,100,201,202,100002,200000,200001,200003,200005,300003,300004,400000}",
+            "se={1,2,3,100,201,202,100002,200000,200001,200003,200005,300003,400000}"},
         {"90003: no admin repair", {.codes = {90000, 90003}},
             "ad1=0 ad2=0 ad3=0 ti=0/0/0 a7=131039 ev=" E0
-            " se={1,2,3,100,201,202,203,300,100002,200000,200001,200003,200005,300001,300002,300003,400000}"},
+            " se={1,2,3,100,201,202,203,300,100002,200000,200001,200003,200005,300001,300002,300003,300004,"
+            "400000}",
+            "se={1,2,3,100,201,202,203,300,100002,200000,200001,200003,200005,300001,300002,300003,400000}"},
         {"90001, stored values kept",
             {.codes = {90000, 90001},
                 .search = {1, 300004, 500},
@@ -289,14 +303,17 @@ TEST(RecorderFamiliesACorrections, Family110000)
         {"110001, empty search set without 300 among the events",
             {.codes = {110000, 110001}, .events = {1, 200005}},
             "ad3=1 ev={1,200005} "
-            "se={1,2,100,201,203,300001,300002,400000,3,100002,200000,200001,200003,200005,"
-            "300003}"},
+            "se={1,2,100,201,202,203,300001,300002,400000,3,100002,200000,200001,200003,200005,"
+            "300003,300004}",
+            "se={1,2,100,201,203,300001,300002,400000,3,100002,200000,200001,200003,200005,300003}"},
         {"110001 at OEM 280", {.codes = {110000, 110001}, .oem = 280, .events = {200005, 300}},
             "ad3=1 ev={300} "
+            "se={1,2,100,201,202,203,300,300001,300002,400000,3,100002,200000,200001,200003,300003,300004}",
             "se={1,2,100,201,203,300,300001,300002,400000,3,100002,200000,200001,200003,300003}"},
-        {"110001 at 1.1.0", {.codes = {110000, 110001}, .sw = v110, .audio = {10}},
+        {"110001 at 1.1.0", {.codes = {110000, 110001}, .sw = v110, .search = {1}, .audio = {10}},
             "w3=0 au={7} ad3=1 ev=" E0},
-        {"110001 at \"1.1.0 \"", {.codes = {110000, 110001}, .sw = u"1.1.0 ", .audio = {7, 10}},
+        {"110001 at \"1.1.0 \"",
+            {.codes = {110000, 110001}, .sw = u"1.1.0 ", .search = {1}, .audio = {7, 10}},
             "w3=1 au={7,10} ad3=1 ev=" E0},
         {"110001, text-in repair needs text inputs",
             {.codes = {110000, 110001}, .search = {1}, .counts = {4, 4, 1, 4, 1, 0}},
@@ -385,12 +402,18 @@ TEST(RecorderFamiliesACorrections, Family110000)
         {"111101, empty search set, build below B",
             {.codes = {110000, 111000, 111100, 111101}, .build = u"A", .events = {200005}},
             "ad3=1 ev={200005} "
-            "se={1,2,100,201,203,300,300001,300002,400000,3,100002,200000,200001,200003,200005,"
-            "300003}"},
+            "se={1,2,100,201,202,203,300,300001,300002,400000,3,100002,200000,200001,200003,200005,"
+            "300003,300004}",
+            "se={1,2,100,201,203,300,300001,300002,400000,3,100002,200000,200001,200003,200005,300003}"},
         {"111101, empty search set, build above B",
             {.codes = {110000, 111000, 111100, 111101}, .build = kB + u"0", .events = {1}},
             "ad3=1 ev={1} se={1,2,100,201,202,203,300,300001,300002,400000,3,100002,200000,200001,200003,"
-            "300003}"},
+            "300003,300004}",
+            "se={1,2,100,201,202,203,300,300001,300002,400000,3,100002,200000,200001,200003,300003}"},
+        {"111101, empty search set, empty build", {.codes = {110000, 111000, 111100, 111101}, .events = {1}},
+            "ad3=1 ev={1} se={1,2,100,201,202,203,300,300001,300002,400000,3,100002,200000,200001,200003,"
+            "300003,300004}",
+            "se={1,2,100,201,203,300,300001,300002,400000,3,100002,200000,200001,200003,300003}"},
         {"111301: none of the chain", {.codes = {110000, 111000, 111100, 111300, 111301}, .audio = {10}},
             "se={} au={10} ad3=0 ev=" E0},
         {"111100 family", {.codes = {110000, 111000, 111100}, .audio = {10}}, "se={} au={10} ad3=0 ev=" E0},
@@ -399,7 +422,8 @@ TEST(RecorderFamiliesACorrections, Family110000)
             "se={5} au={7} ad3=0 ad2=0 ev=" E0},
         {"111202, empty search set", {.codes = {110000, 111000, 111200, 111202}, .audio = {4, 7}},
             "au={4,7} ad3=0 ev=" E0
-            " se={1,2,100,201,300001,300002,400000,3,100002,200000,200001,200003,200005,300003}"},
+            " se={1,2,100,201,202,300001,300002,400000,3,100002,200000,200001,200003,200005,300003,300004}",
+            "se={1,2,100,201,300001,300002,400000,3,100002,200000,200001,200003,200005,300003}"},
         {"111200 family", {.codes = {110000, 111000, 111200}, .audio = {10}}, "se={} au={10} ad3=0 ev=" E0},
     });
 }
