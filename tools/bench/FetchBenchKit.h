@@ -1,6 +1,7 @@
 #pragma once
 // What the controller's fetch benchmarks share: the recorders' system-log script, the rows it
 // becomes in logs.db, and scratch folders.
+#include "App/core/SiteInfo.h"
 #include "SimRecorder/SimRecorder.h"
 
 #include <sqlite3.h>
@@ -56,6 +57,19 @@ inline std::vector<SimSystemLogRecord> script(u32 records)
     for (u32 i = 0; i < records; ++i)
         out.push_back({packedTime(i), recordType(i), kTexts[i % 5]});
     return out;
+}
+
+// Recorder index as a site of the program, reached at 127.0.0.1:port.
+inline Kestrom::SiteInfo recorderSite(int index, u16 port)
+{
+    Kestrom::SiteInfo site;
+    site.siteId = ZelString(std::to_string(index + 1));
+    site.siteName = ZelString("Recorder " + std::to_string(index));
+    site.address = u"127.0.0.1";
+    site.user = u"admin";
+    site.password = u"pw";
+    site.adminPort = port;
+    return site;
 }
 
 // The rows of the table "logs"; -1 when it cannot be read.

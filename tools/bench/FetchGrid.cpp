@@ -30,15 +30,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <fcntl.h>
 #include <fstream>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -89,49 +85,6 @@ void report(const Measure& m)
     std::printf("%d %.3f %.3f %.5f\n", m.ok ? 1 : 0, m.ms, m.peakMiB, m.cpuPercent);
 }
 
-// The user-interface thread of a child: posted work runs on the waiting thread, which sleeps
-// until work comes (no polling, so an idle program's CPU is its own).
-class UiQueue : public UiPoster {
-public:
-    void post(std::function<void()> work) override
-    {
-        std::lock_guard lock(_lock);
-        _queue.push_back(std::move(work));
-        _changed.notify_all();
-    }
-    // Runs posted work until done() holds or the deadline passes; done() at the end.
-    bool runUntil(const std::function<bool()>& done, Clock::time_point deadline)
-    {
-        for (;;) {
-            runPending();
-            if (done())
-                return true;
-            std::unique_lock lock(_lock);
-            if (!_changed.wait_until(lock, deadline, [&] { return !_queue.empty(); }))
-                return done();
-        }
-    }
-    void runPending()
-    {
-        for (;;) {
-            std::function<void()> work;
-            {
-                std::lock_guard lock(_lock);
-                if (_queue.empty())
-                    return;
-                work = std::move(_queue.front());
-                _queue.pop_front();
-            }
-            work();
-        }
-    }
-
-private:
-    std::mutex _lock;
-    std::condition_variable _changed;
-    std::deque<std::function<void()>> _queue;
-};
-
 // Keeps no status lines: a window shows them and lets them go.
 class FetchView : public RecordingView {
 public:
@@ -143,25 +96,14 @@ public:
     bool done = false;
 };
 
-SiteInfo recorderSite(int index, u16 port)
-{
-    SiteInfo site;
-    site.siteId = ZelString(std::to_string(index + 1));
-    site.siteName = ZelString("Recorder " + std::to_string(index));
-    site.address = u"127.0.0.1";
-    site.user = u"admin";
-    site.password = u"pw";
-    site.adminPort = port;
-    return site;
-}
-
 // ---- children ------------------------------------------------------------------------------
 
 // The program's controller with the real admin client, started as the program starts it.
 struct StartedController {
     explicit StartedController(const AppClock& clock)
         : folder(freshFolder())
-        , controller(KestromController::Ports {admin, names, ui, clock, AppFolders {folder, folder + "/config.xml"}},
+        , controller(
+              KestromController::Ports {admin, names, ui, clock, AppFolders {folder, folder + "/config.xml"}},
               view)
     {
         controller.start();
@@ -174,7 +116,7 @@ struct StartedController {
     }
 
     std::string folder;
-    UiQueue ui;
+    TestUiQueue ui;
     FetchView view;
     MarlixAdminClientPort admin;
     TarnisNameService names;
@@ -202,7 +144,7 @@ Measure childFetch(u32 records, const std::vector<u16>& ports)
     Measure m;
     const auto start = Clock::now();
     app.controller.handleMessage(AppMessage::RetrieveNow, 0);
-    const bool done = app.ui.runUntil([&] { return app.view.done; }, start + kChildDeadline);
+    const bool done = app.ui.drainUntil([&] { return app.view.done; }, kChildDeadline);
     m.ms = msSince(start);
     m.peakMiB = peakRssMiB();
     m.ok = done
@@ -216,7 +158,7 @@ Measure childInsert(int recorders, u32 records)
     const std::string path = folder + "/logs.db";
     // The program's archiver makes the file and its table, so the file carries whatever it sets.
     {
-        SqliteArchiver archiver{ZelString(path)};
+        SqliteArchiver archiver {ZelString(path)};
         SiteState none;
         if (!archiver.open() || !archiver.archive(none))
             return {};
@@ -293,7 +235,8 @@ double processCpuSeconds()
         + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The scheduler's timer ticks every 5 s, as the window's does.
+// The scheduler's timer ticks every 5 s, as the window's does; in between this thread sleeps, so
+// the CPU time is the controller's.
 Measure childIdle(double seconds)
 {
     AppClock clock;
@@ -301,9 +244,11 @@ Measure childIdle(double seconds)
     Measure m;
     const auto start = Clock::now();
     const double cpuStart = processCpuSeconds();
-    const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto end
+        = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     for (auto tick = start + std::chrono::seconds(5);; tick += std::chrono::seconds(5)) {
-        app.ui.runUntil([] { return false; }, std::min(tick, end));
+        std::this_thread::sleep_until(std::min(tick, end));
+        app.ui.runPending();
         if (Clock::now() >= end)
             break;
         app.controller.onSchedulerTimer();

@@ -190,16 +190,8 @@ void BM_Fetch(benchmark::State& state)
             controller.setTiming(timing);
             controller.start();
             std::vector<SiteInfo> sites;
-            for (int recorder = 0; recorder < kRecorders; ++recorder) {
-                SiteInfo site;
-                site.siteId = ZelString(std::to_string(recorder + 1));
-                site.siteName = ZelString("Recorder " + std::to_string(recorder));
-                site.address = u"127.0.0.1";
-                site.user = u"admin";
-                site.password = u"pw";
-                site.adminPort = peers[static_cast<std::size_t>(recorder)]->port();
-                sites.push_back(site);
-            }
+            for (int recorder = 0; recorder < kRecorders; ++recorder)
+                sites.push_back(recorderSite(recorder, peers[static_cast<std::size_t>(recorder)]->port()));
             {
                 std::lock_guard lock(controller.configLoader().lock());
                 controller.configLoader().configuration.sites = sites;
