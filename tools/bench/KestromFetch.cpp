@@ -8,72 +8,36 @@
 #include "App/core/KestromController.h"
 #include "App/core/MarlixAdminClientPort.h"
 #include "App/core/TarnisNameService.h"
-#include "SimRecorder/SimRecorder.h"
+#include "FetchBenchKit.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <pthread.h>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace Tavo;
 using namespace Tavo::Kestrom;
 using namespace Tavo::Kestrom::Testing;
 using namespace Tavo::Sim;
+using namespace Tavo::Sim::FetchBench;
 
 namespace {
 
 constexpr int kRecorders = 16;
 constexpr u32 kRecords = 50000;
-constexpr u32 kPageSize = 1000;
-// 2024-03-01 00:00:00 UTC.
-constexpr i64 kMarch1 = 1709251200;
-const char* const kTexts[]
-    = {"Disk 1", "Motion on camera 12", "Remote Login admin", "SCSI 2", "Video Loss 4"};
-
-void utc()
-{
-    setenv("TZ", "UTC", 1);
-    tzset();
-}
-
-std::string freshFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrom-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp");
-    return pattern;
-}
-
-// Record i: 2024-03-01 plus i seconds, packed; type 1 to 7.
-u32 packedTime(u32 i)
-{
-    return 24u | (3u << 6) | (1u << 10) | ((i / 3600) << 15) | ((i / 60 % 60) << 20) | ((i % 60) << 26);
-}
-
-std::vector<SimSystemLogRecord> script()
-{
-    std::vector<SimSystemLogRecord> records;
-    records.reserve(kRecords);
-    for (u32 i = 0; i < kRecords; ++i)
-        records.push_back({packedTime(i), 1 + i % 7, kTexts[i % 5]});
-    return records;
-}
 
 std::vector<std::unique_ptr<SimRecorder>>& recorders()
 {
     static std::vector<std::unique_ptr<SimRecorder>>* instance = [] {
         auto* all = new std::vector<std::unique_ptr<SimRecorder>>;
-        const auto records = script();
+        const auto records = script(kRecords);
         for (int r = 0; r < kRecorders; ++r) {
             auto recorder = std::make_unique<SimRecorder>();
             recorder->setSystemLog(records);
@@ -152,8 +116,8 @@ double bareSecondsPerFetch = 0;
 
 void BM_BareInsert(benchmark::State& state)
 {
-    utc();
-    const auto records = script();
+    useUtc();
+    const auto records = script(kRecords);
     double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -198,24 +162,9 @@ void BM_BareInsert(benchmark::State& state)
 }
 BENCHMARK(BM_BareInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-i64 storedRows(const std::string& path)
-{
-    sqlite3* db = nullptr;
-    i64 rows = -1;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM logs", -1, &stmt, nullptr) == SQLITE_OK
-            && sqlite3_step(stmt) == SQLITE_ROW)
-            rows = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return rows;
-}
-
 void BM_Fetch(benchmark::State& state)
 {
-    utc();
+    useUtc();
     auto& peers = recorders();
     const std::set<i32> ids {10001, 10002, 10003, 10004, 10005, 10006, 10007};
     double total = 0;
@@ -241,16 +190,8 @@ void BM_Fetch(benchmark::State& state)
             controller.setTiming(timing);
             controller.start();
             std::vector<SiteInfo> sites;
-            for (int recorder = 0; recorder < kRecorders; ++recorder) {
-                SiteInfo site;
-                site.siteId = ZelString(std::to_string(recorder + 1));
-                site.siteName = ZelString("Recorder " + std::to_string(recorder));
-                site.address = u"127.0.0.1";
-                site.user = u"admin";
-                site.password = u"pw";
-                site.adminPort = peers[static_cast<std::size_t>(recorder)]->port();
-                sites.push_back(site);
-            }
+            for (int recorder = 0; recorder < kRecorders; ++recorder)
+                sites.push_back(recorderSite(recorder, peers[static_cast<std::size_t>(recorder)]->port()));
             {
                 std::lock_guard lock(controller.configLoader().lock());
                 controller.configLoader().configuration.sites = sites;
