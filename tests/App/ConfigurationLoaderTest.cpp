@@ -62,6 +62,48 @@ Element readBack(const std::string& bytes)
     return toElement(document->getDocumentElement());
 }
 
+std::vector<std::string> folderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The one file beside config.xml named "config.xml.unreadable-<yyyymmdd-hhmmss>"; empty if none.
+std::string keptCopy(const AppTestFolder& folder)
+{
+    static const std::regex name(R"(config\.xml\.unreadable-\d{8}-\d{6})");
+    std::string found;
+    for (const std::string& n : folderNames(folder.path()))
+        if (std::regex_match(n, name)) {
+            EXPECT_TRUE(found.empty()) << "a second copy " << n;
+            found = folder.file(n);
+        }
+    return found;
+}
+
+bool contains(const ZelString& text, const std::string& part)
+{
+    return text.toUtf8().find(part) != std::string::npos;
+}
+
+// Runs f with writes limited to `bytes` per file: a larger write fails, whoever runs the test.
+template <class F> auto withFileSizeLimit(rlim_t bytes, F f)
+{
+    rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const auto result = f();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    return result;
+}
+
 TEST(ConfigurationLoaderTest, MissingFileIsWrittenWithTheDefaultsOwnerOnly)
 {
     AppTestFolder folder;
@@ -424,16 +466,8 @@ TEST(ConfigurationLoaderTest, FailedSaveLeavesThePreviousFileWhole)
     const std::string before = AppTestFolder::read(path);
 
     loader.configuration.retryCount = 3;
-    // A file-size limit below the file's size makes the write fail halfway, whoever runs the test.
-    rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = loader.save();
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    // The write fails halfway.
+    const bool saved = withFileSizeLimit(100, [&] { return loader.save(); });
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(loader.lastSaveError(), ZelString("cannot write " + path + ": File too large"));
@@ -445,37 +479,6 @@ TEST(ConfigurationLoaderTest, FailedSaveLeavesThePreviousFileWhole)
     EXPECT_EQ(loader.configuration.retryCount, 3);
 }
 
-namespace {
-
-std::vector<std::string> folderNames(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The one file beside config.xml named "config.xml.unreadable-<yyyymmdd-hhmmss>"; empty if none.
-std::string keptCopy(const AppTestFolder& folder)
-{
-    static const std::regex name(R"(config\.xml\.unreadable-\d{8}-\d{6})");
-    std::string found;
-    for (const std::string& n : folderNames(folder.path()))
-        if (std::regex_match(n, name)) {
-            EXPECT_TRUE(found.empty()) << "a second copy " << n;
-            found = folder.file(n);
-        }
-    return found;
-}
-
-bool contains(const ZelString& text, const std::string& part)
-{
-    return text.toUtf8().find(part) != std::string::npos;
-}
-
-} // namespace
-
 // What start-up does with config.xml: load, and when that reports false, save the defaults.
 TEST(ConfigurationLoaderTest, ADamagedFileKeepsItsBytesUnderANewNameBeforeTheDefaultsReplaceIt)
 {
@@ -485,8 +488,8 @@ TEST(ConfigurationLoaderTest, ADamagedFileKeepsItsBytesUnderANewNameBeforeTheDef
         bool loaded;
     } cases[] = {
         {"garbage", "\x01\x02 not a settings file", false},
-        {"cut before its root element", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- kestrom -->\n<confi",
-            false},
+        {"cut before its root element",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- kestrom -->\n<confi", false},
         {"empty", "", false},
         {"cut inside the root",
             "<configuration><sites><site siteId=\"1\" siteName=\"Depot\"/></sites><filters><filter id=\"4\"/>"
@@ -511,7 +514,8 @@ TEST(ConfigurationLoaderTest, ADamagedFileKeepsItsBytesUnderANewNameBeforeTheDef
         EXPECT_EQ(st.st_mode & 0777, 0600u);
         const ZelString notice = loader.startupNotice();
         EXPECT_TRUE(contains(notice, "\"" + copy + "\"")) << notice.toUtf8();
-        EXPECT_EQ(contains(notice, "only the settings before the damage were read"), c.loaded) << notice.toUtf8();
+        EXPECT_EQ(contains(notice, "only the settings before the damage were read"), c.loaded)
+            << notice.toUtf8();
 
         if (c.loaded) {
             EXPECT_EQ(loader.configuration.sites.size(), 1u);
@@ -557,20 +561,13 @@ TEST(ConfigurationLoaderTest, AFileTooLargeToReadIsMovedAsideWhole)
 TEST(ConfigurationLoaderTest, ADamagedFileThatCannotBeCopiedIsMovedAsideByTheNextSave)
 {
     AppTestFolder folder;
-    const std::string bytes = "<configuration><retryonfail value=\"2\"/>" + std::string(400, ' ') + "<sites><si";
+    const std::string bytes
+        = "<configuration><retryonfail value=\"2\"/>" + std::string(400, ' ') + "<sites><si";
     const std::string path = folder.write("config.xml", bytes);
     ConfigurationLoader loader(path);
 
-    // A file-size limit below the file's size makes the copy fail, whoever runs the test.
-    rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool loaded = loader.load();
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    // The copy fails halfway.
+    const bool loaded = withFileSizeLimit(100, [&] { return loader.load(); });
 
     EXPECT_TRUE(loaded);
     EXPECT_EQ(folderNames(folder.path()), std::vector<std::string> {"config.xml"});
