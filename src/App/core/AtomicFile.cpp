@@ -67,7 +67,8 @@ bool makeFolders(const std::string& folder, std::string* reason)
     return folder.empty() || makeFoldersIn(folder, reason);
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* reason, ExistingFile existing)
+bool writeFileAtomically(
+    const std::string& path, std::string_view bytes, std::string* reason, ExistingFile existing)
 {
     const std::string folder = folderOf(path);
     if (!makeFolders(folder, reason))

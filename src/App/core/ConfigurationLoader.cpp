@@ -196,7 +196,7 @@ ConfigurationLoader::ReadResult ConfigurationLoader::readFromMemory(const char* 
 std::string ConfigurationLoader::unreadableName(int attempt) const
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local { };
+    std::tm local {};
     char stamp[32] = "";
     if (::localtime_r(&now, &local) != nullptr)
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
@@ -278,8 +278,8 @@ ZelString ConfigurationLoader::startupNotice() const
     std::lock_guard guard(_lock);
     std::string text;
     if (_mustMoveAside) {
-        text = "The settings file \"" + _settingsPath + "\" could not be read, and could not be kept elsewhere ("
-            + _moveAsideError
+        text = "The settings file \"" + _settingsPath
+            + "\" could not be read, and could not be kept elsewhere (" + _moveAsideError
             + "). It is left as it is, and changed settings are not saved until it is repaired or removed.";
     } else if (_keptAs.empty()) {
         return ZelString();

@@ -36,7 +36,8 @@ ZelString KestromApplication::claimSettingsFolder(InstanceLock& lock)
         return ZelString("Kestrom is already running with the settings in \"" + lock.folder()
             + "\". Use the window that is open, or close it before starting Kestrom again.");
     case InstanceLock::Result::Unavailable:
-        std::fprintf(stderr, "Kestrom: a second running copy cannot be detected: %s\n", lock.reason().c_str());
+        std::fprintf(
+            stderr, "Kestrom: a second running copy cannot be detected: %s\n", lock.reason().c_str());
         break;
     }
     return ZelString();

@@ -54,7 +54,8 @@ int CQelKestromApp::run(int argc, char** argv)
         CQelKestromDlg dialog({adminClient, nameService, clock, dialogs, _folders});
         // Shown once the window is up, so the operator sees it over the window it concerns.
         if (const ZelString notice = dialog.controller().configLoader().startupNotice(); !notice.isEmpty())
-            QTimer::singleShot(0, &dialog, [&dialogs, &dialog, text = toQt(notice)] { dialogs.exclamation(&dialog, text); });
+            QTimer::singleShot(
+                0, &dialog, [&dialogs, &dialog, text = toQt(notice)] { dialogs.exclamation(&dialog, text); });
         dialog.exec();
     }
     exitInstance();

@@ -68,7 +68,8 @@ TEST(ProgramStartTest, ASecondCopyEndsWithItsMessageAndTouchesNoFile)
 {
     AppTestFolder settings;
     AppTestFolder work;
-    const std::string config = settings.write("config.xml", "<configuration><retryonfail value=\"2\"/></configuration>");
+    const std::string config
+        = settings.write("config.xml", "<configuration><retryonfail value=\"2\"/></configuration>");
     InstanceLock running(settings.path());
     ASSERT_EQ(running.acquire(), InstanceLock::Result::Acquired);
     const auto settingsBefore = contents(settings.path());
@@ -77,7 +78,8 @@ TEST(ProgramStartTest, ASecondCopyEndsWithItsMessageAndTouchesNoFile)
     CQelKestromApp second(dialogs, AppFolders {work.path(), config});
     EXPECT_NE(runProgram(second), 0);
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Kestrom is already running"))) << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Kestrom is already running")))
+        << dialogs.messages[0].toStdString();
     EXPECT_EQ(contents(settings.path()), settingsBefore);
     EXPECT_TRUE(contents(work.path()).empty());
 }
@@ -100,7 +102,8 @@ TEST(ProgramStartTest, ADamagedSettingsFileIsKeptAndTheOperatorToldWhereOnce)
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(AppTestFolder::read(kept), garbage);
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_TRUE(dialogs.messages[0].contains(QString::fromStdString(kept))) << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].contains(QString::fromStdString(kept)))
+        << dialogs.messages[0].toStdString();
 
     // The pages' defaults took its place.
     ConfigurationLoader written(config);

@@ -29,8 +29,8 @@ TEST(SettingsTimeoutTest, AnEmptiedFieldKeepsTheLastTimeOutAndShowsItAgain)
         loader.load();
         return loader.configuration.connectionTimeout;
     };
-    auto dialog = std::make_unique<CQelKestromDlg>(
-        CQelKestromDlg::Ports {admin, names, clock, dialogs, AppFolders {folder.path(), folder.file("config.xml")}});
+    auto dialog = std::make_unique<CQelKestromDlg>(CQelKestromDlg::Ports {
+        admin, names, clock, dialogs, AppFolders {folder.path(), folder.file("config.xml")}});
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     dialog->tree()->setCurrentItem(dialog->treeItem(QStringLiteral("General")));
