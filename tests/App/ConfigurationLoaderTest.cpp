@@ -10,13 +10,17 @@
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Tavo;
@@ -56,6 +60,48 @@ Element readBack(const std::string& bytes)
     if (document == nullptr || document->getDocumentElement() == nullptr)
         return {};
     return toElement(document->getDocumentElement());
+}
+
+std::vector<std::string> folderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The one file beside config.xml named "config.xml.unreadable-<yyyymmdd-hhmmss>"; empty if none.
+std::string keptCopy(const AppTestFolder& folder)
+{
+    static const std::regex name(R"(config\.xml\.unreadable-\d{8}-\d{6})");
+    std::string found;
+    for (const std::string& n : folderNames(folder.path()))
+        if (std::regex_match(n, name)) {
+            EXPECT_TRUE(found.empty()) << "a second copy " << n;
+            found = folder.file(n);
+        }
+    return found;
+}
+
+bool contains(const ZelString& text, const std::string& part)
+{
+    return text.toUtf8().find(part) != std::string::npos;
+}
+
+// Runs f with writes limited to `bytes` per file: a larger write fails, whoever runs the test.
+template <class F> auto withFileSizeLimit(rlim_t bytes, F f)
+{
+    rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const auto result = f();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    return result;
 }
 
 TEST(ConfigurationLoaderTest, MissingFileIsWrittenWithTheDefaultsOwnerOnly)
@@ -420,24 +466,146 @@ TEST(ConfigurationLoaderTest, FailedSaveLeavesThePreviousFileWhole)
     const std::string before = AppTestFolder::read(path);
 
     loader.configuration.retryCount = 3;
-    // A file-size limit below the file's size makes the write fail halfway, whoever runs the test.
-    rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = loader.save();
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    // The write fails halfway.
+    const bool saved = withFileSizeLimit(100, [&] { return loader.save(); });
 
     EXPECT_FALSE(saved);
+    EXPECT_EQ(loader.lastSaveError(), ZelString("cannot write " + path + ": File too large"));
     EXPECT_EQ(AppTestFolder::read(path), before);
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(folder.path()))
         files.push_back(e.path().filename().string());
     EXPECT_EQ(files, std::vector<std::string> {"config.xml"});
     EXPECT_EQ(loader.configuration.retryCount, 3);
+}
+
+// What start-up does with config.xml: load, and when that reports false, save the defaults.
+TEST(ConfigurationLoaderTest, ADamagedFileKeepsItsBytesUnderANewNameBeforeTheDefaultsReplaceIt)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool loaded;
+    } cases[] = {
+        {"garbage", "\x01\x02 not a settings file", false},
+        {"cut before its root element",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- kestrom -->\n<confi", false},
+        {"empty", "", false},
+        {"cut inside the root",
+            "<configuration><sites><site siteId=\"1\" siteName=\"Depot\"/></sites><filters><filter id=\"4\"/>"
+            "</filters><retryonfail value=\"2\"/><sites><site siteId=\"2\" siteN",
+            true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppTestFolder folder;
+        const std::string path = folder.write("config.xml", c.bytes);
+        ::chmod(path.c_str(), 0644);
+        ConfigurationLoader loader(path);
+        ASSERT_EQ(loader.load(), c.loaded);
+        // load itself leaves the file where it is.
+        EXPECT_EQ(AppTestFolder::read(path), c.bytes);
+        const std::string copy = keptCopy(folder);
+        ASSERT_FALSE(copy.empty());
+        EXPECT_EQ(loader.unreadableCopyPath(), copy);
+        EXPECT_EQ(AppTestFolder::read(copy), c.bytes);
+        struct stat st { };
+        ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        const ZelString notice = loader.startupNotice();
+        EXPECT_TRUE(contains(notice, "\"" + copy + "\"")) << notice.toUtf8();
+        EXPECT_EQ(contains(notice, "only the settings before the damage were read"), c.loaded)
+            << notice.toUtf8();
+
+        if (c.loaded) {
+            EXPECT_EQ(loader.configuration.sites.size(), 1u);
+            EXPECT_EQ(loader.configuration.retryCount, 2);
+        }
+        ASSERT_TRUE(loader.save());
+        EXPECT_EQ(AppTestFolder::read(copy), c.bytes);
+        ConfigurationLoader again(path);
+        EXPECT_TRUE(again.load());
+        EXPECT_TRUE(again.startupNotice().isEmpty());
+        EXPECT_EQ(folderNames(folder.path()).size(), 2u);
+    }
+}
+
+TEST(ConfigurationLoaderTest, AFileTooLargeToReadIsMovedAsideWhole)
+{
+    AppTestFolder folder;
+    const std::string path = folder.file("config.xml");
+    const off_t size = static_cast<off_t>(XmlPlatform::kMaxFileBytes) + 1;
+    {
+        std::ofstream out(path);
+        out << "<configuration>";
+    }
+    ASSERT_EQ(::truncate(path.c_str(), size), 0);
+    ::chmod(path.c_str(), 0644);
+
+    ConfigurationLoader loader(path);
+    loader.configuration.retryCount = 3;
+    EXPECT_FALSE(loader.load());
+    const std::string moved = keptCopy(folder);
+    ASSERT_FALSE(moved.empty());
+    struct stat st { };
+    ASSERT_EQ(::stat(moved.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, size);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(AppTestFolder::read(moved).substr(0, 15), "<configuration>");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(contains(loader.startupNotice(), moved));
+    EXPECT_EQ(loader.configuration.retryCount, 3);
+    EXPECT_TRUE(loader.save());
+}
+
+TEST(ConfigurationLoaderTest, ADamagedFileThatCannotBeCopiedIsMovedAsideByTheNextSave)
+{
+    AppTestFolder folder;
+    const std::string bytes
+        = "<configuration><retryonfail value=\"2\"/>" + std::string(400, ' ') + "<sites><si";
+    const std::string path = folder.write("config.xml", bytes);
+    ConfigurationLoader loader(path);
+
+    // The copy fails halfway.
+    const bool loaded = withFileSizeLimit(100, [&] { return loader.load(); });
+
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(folderNames(folder.path()), std::vector<std::string> {"config.xml"});
+    const ZelString notice = loader.startupNotice();
+    EXPECT_TRUE(contains(notice, "could not be kept elsewhere")) << notice.toUtf8();
+    EXPECT_TRUE(contains(notice, "File too large")) << notice.toUtf8();
+
+    ASSERT_TRUE(loader.save());
+    const std::string moved = keptCopy(folder);
+    ASSERT_FALSE(moved.empty());
+    EXPECT_EQ(AppTestFolder::read(moved), bytes);
+    ConfigurationLoader again(path);
+    EXPECT_TRUE(again.load());
+    EXPECT_EQ(again.configuration.retryCount, 2);
+}
+
+TEST(ConfigurationLoaderTest, AFailedSaveSaysWhyAndTheNextSaveTriesAgain)
+{
+    AppTestFolder folder;
+    // The settings folder's place is taken by a file: no user can write there.
+    const std::string blocker = folder.write("kestrom", "not a folder");
+    const std::string path = folder.file("kestrom/config.xml");
+    ConfigurationLoader loader(path);
+    EXPECT_FALSE(loader.load());
+    EXPECT_EQ(loader.lastSaveError(), ZelString("cannot create the folder " + blocker + ": Not a directory"));
+    EXPECT_TRUE(loader.startupNotice().isEmpty());
+
+    loader.configuration.retryCount = 3;
+    EXPECT_FALSE(loader.save());
+    EXPECT_EQ(loader.configuration.retryCount, 3);
+    EXPECT_FALSE(loader.lastSaveError().isEmpty());
+
+    ASSERT_TRUE(std::filesystem::remove(blocker));
+    EXPECT_TRUE(loader.save());
+    EXPECT_TRUE(loader.lastSaveError().isEmpty());
+    ConfigurationLoader again(path);
+    EXPECT_TRUE(again.load());
+    EXPECT_EQ(again.configuration.retryCount, 3);
 }
 
 TEST(ConfigurationLoaderTest, SettingsPathFollowsTheConfigFolder)

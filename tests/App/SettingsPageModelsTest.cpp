@@ -235,10 +235,29 @@ TEST(SettingsPageModel, DefaultsAndRoundTrip)
     EXPECT_EQ(saved.retryCount, 9);
     EXPECT_TRUE(saved.backupEnabled);
     EXPECT_EQ(saved.backupFolder, ZelString(u"/var/backup"));
+}
 
-    page.timeout = u"";
-    page.save(saved);
-    EXPECT_EQ(saved.connectionTimeout, 0);
+TEST(SettingsPageModel, ATimeOutWithoutSecondsKeepsTheLastOne)
+{
+    struct Case {
+        const char16_t* typed;
+        i32 saved;
+    } cases[] = {
+        {u"", 45},
+        {u"0", 45},
+        {u"000", 45},
+        {u"7", 7},
+        {u"0120", 120},
+    };
+    for (const Case& c : cases) {
+        Configuration config;
+        config.connectionTimeout = 45;
+        SettingsPageModel page;
+        page.load(config);
+        page.timeout = c.typed;
+        page.save(config);
+        EXPECT_EQ(config.connectionTimeout, c.saved) << ZelString(c.typed);
+    }
 }
 
 TEST(SettingsPageModel, RetryStepsWrapWithinZeroToThree)

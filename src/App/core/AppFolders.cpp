@@ -1,4 +1,5 @@
 #include "App/core/AppFolders.h"
+#include "App/core/AtomicFile.h"
 #include "App/core/ConfigurationLoader.h"
 
 namespace Tavo::Kestrom {
@@ -13,6 +14,11 @@ std::string AppFolders::logsDatabasePath() const
 std::string AppFolders::settingsFile() const
 {
     return settingsPath.empty() ? ConfigurationLoader::defaultSettingsPath() : settingsPath;
+}
+
+std::string AppFolders::settingsFolder() const
+{
+    return folderOf(settingsFile());
 }
 
 } // namespace Tavo::Kestrom

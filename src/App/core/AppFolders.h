@@ -13,6 +13,8 @@ struct AppFolders {
 
     std::string logsDatabasePath() const;
     std::string settingsFile() const;
+    // The folder of settingsFile(); the program's lock file lives there too.
+    std::string settingsFolder() const;
 };
 
 } // namespace Tavo::Kestrom

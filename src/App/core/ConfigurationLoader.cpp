@@ -13,7 +13,10 @@
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 
@@ -147,8 +150,12 @@ std::string ConfigurationLoader::defaultSettingsPath()
 bool ConfigurationLoader::load()
 {
     std::lock_guard guard(_lock);
+    _lastRead = ReadResult::Whole;
+    _keptAs.clear();
+    _mustMoveAside = false;
+    _moveAsideError.clear();
     struct stat st { };
-    if (::stat(_settingsPath.c_str(), &st) != 0 && errno == ENOENT) {
+    if (::lstat(_settingsPath.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
         save();
         return false;
     }
@@ -156,21 +163,141 @@ bool ConfigurationLoader::load()
     if (!XmlPlatform::readFile(_settingsPath, bytes)) {
         configuration.filterIds.clear();
         configuration.sites.clear();
+        _lastRead = ReadResult::Nothing;
+        // Its bytes are out of reach here; moved aside, they survive the defaults written next.
+        moveAside();
         return false;
     }
-    return loadFromMemory(bytes.data(), bytes.size());
+    _lastRead = readFromMemory(bytes.data(), bytes.size());
+    // The file itself stays until a save replaces it; by then its bytes are kept elsewhere.
+    if (_lastRead != ReadResult::Whole && !keepCopy(bytes))
+        _mustMoveAside = true;
+    return _lastRead != ReadResult::Nothing;
 }
 
 bool ConfigurationLoader::loadFromMemory(const char* bytes, std::size_t size)
 {
     std::lock_guard guard(_lock);
+    return readFromMemory(bytes, size) != ReadResult::Nothing;
+}
+
+ConfigurationLoader::ReadResult ConfigurationLoader::readFromMemory(const char* bytes, std::size_t size)
+{
     configuration.filterIds.clear();
     configuration.sites.clear();
-    bool applied = false;
-    if (XmlPlatform::parseBytes(*this, bytes, size))
-        applied = applyParsed();
+    ReadResult result = ReadResult::Nothing;
+    // A syntax error ends the parse silently, keeping what came before it; the error count tells.
+    if (XmlPlatform::parseBytes(*this, bytes, size) && applyParsed())
+        result = getErrorCount() == 0 ? ReadResult::Whole : ReadResult::Partly;
     resetDocumentPool();
-    return applied;
+    return result;
+}
+
+std::string ConfigurationLoader::unreadableName(int attempt) const
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    char stamp[32] = "";
+    if (::localtime_r(&now, &local) != nullptr)
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string name = _settingsPath + ".unreadable-" + stamp;
+    if (attempt > 0)
+        name += "-" + std::to_string(attempt + 1);
+    return name;
+}
+
+namespace {
+
+constexpr int kAsideAttempts = 100;
+
+bool exists(const std::string& path)
+{
+    struct stat st { };
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+bool ConfigurationLoader::keepCopy(const std::string& bytes)
+{
+    for (int attempt = 0; attempt < kAsideAttempts; ++attempt) {
+        const std::string name = unreadableName(attempt);
+        if (exists(name))
+            continue;
+        if (!writeFileAtomically(name, bytes, &_moveAsideError, ExistingFile::Keep))
+            return false;
+        _keptAs = name;
+        return true;
+    }
+    _moveAsideError = systemFailure("cannot keep a copy of", _settingsPath, EEXIST);
+    return false;
+}
+
+bool ConfigurationLoader::moveAside()
+{
+    for (int attempt = 0; attempt < kAsideAttempts; ++attempt) {
+        const std::string name = unreadableName(attempt);
+        if (exists(name))
+            continue;
+        int moved = ::renameat2(AT_FDCWD, _settingsPath.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
+        // A file system without the no-replace flag: the name was free a moment ago.
+        if (moved != 0 && errno == EINVAL)
+            moved = ::rename(_settingsPath.c_str(), name.c_str());
+        if (moved != 0) {
+            if (errno == EEXIST)
+                continue;
+            if (errno == ENOENT) {
+                // Gone meanwhile: nothing left to protect.
+                _mustMoveAside = false;
+                return true;
+            }
+            _moveAsideError = systemFailure("cannot move", _settingsPath, errno);
+            _mustMoveAside = true;
+            return false;
+        }
+        struct stat st { };
+        if (::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::chmod(name.c_str(), 0600);
+        _keptAs = name;
+        _mustMoveAside = false;
+        return true;
+    }
+    _moveAsideError = systemFailure("cannot move", _settingsPath, EEXIST);
+    _mustMoveAside = true;
+    return false;
+}
+
+std::string ConfigurationLoader::unreadableCopyPath() const
+{
+    std::lock_guard guard(_lock);
+    return _keptAs;
+}
+
+ZelString ConfigurationLoader::startupNotice() const
+{
+    std::lock_guard guard(_lock);
+    std::string text;
+    if (_mustMoveAside) {
+        text = "The settings file \"" + _settingsPath
+            + "\" could not be read, and could not be kept elsewhere (" + _moveAsideError
+            + "). It is left as it is, and changed settings are not saved until it is repaired or removed.";
+    } else if (_keptAs.empty()) {
+        return ZelString();
+    } else if (_lastRead == ReadResult::Partly) {
+        text = "The settings file \"" + _settingsPath
+            + "\" is damaged: only the settings before the damage were read. The whole file was kept as \""
+            + _keptAs + "\".";
+    } else {
+        text = "The settings file could not be read. It was kept as \"" + _keptAs
+            + "\", and Kestrom starts with the default settings.";
+    }
+    return ZelString(text);
+}
+
+ZelString ConfigurationLoader::lastSaveError() const
+{
+    std::lock_guard guard(_lock);
+    return ZelString(_saveError);
 }
 
 bool ConfigurationLoader::applyParsed()
@@ -227,9 +354,15 @@ bool ConfigurationLoader::applyParsed()
 bool ConfigurationLoader::save()
 {
     std::lock_guard guard(_lock);
-    DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(u"LS");
-    if (implementation == nullptr)
+    if (_mustMoveAside && !moveAside()) {
+        _saveError = "the settings file could not be read and is not overwritten (" + _moveAsideError + ")";
         return false;
+    }
+    DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(u"LS");
+    if (implementation == nullptr) {
+        _saveError = "the XML library is not available";
+        return false;
+    }
     bool written = false;
     DOMDocument* document = nullptr;
     try {
@@ -281,6 +414,7 @@ bool ConfigurationLoader::save()
         // Handed the document, not its root, the serializer writes the XML declaration.
         written = writeDocument(document);
     } catch (...) {
+        _saveError = "cannot build the settings document";
         written = false;
     }
     if (document != nullptr)
@@ -290,12 +424,16 @@ bool ConfigurationLoader::save()
 
 bool ConfigurationLoader::writeDocument(const DOMNode* node)
 {
+    std::lock_guard guard(_lock);
     DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(u"LS");
-    if (implementation == nullptr || node == nullptr)
+    if (implementation == nullptr || node == nullptr) {
+        _saveError = "the XML library is not available";
         return false;
+    }
     DOMLSSerializer* serializer = nullptr;
     DOMLSOutput* output = nullptr;
     bool written = false;
+    _saveError = "cannot serialise the settings";
     try {
         serializer = implementation->createLSSerializer();
         output = implementation->createLSOutput();
@@ -303,9 +441,13 @@ bool ConfigurationLoader::writeDocument(const DOMNode* node)
         // umask's permissions and leave half a file behind on a failure.
         MemBufFormatTarget target;
         output->setByteStream(&target);
-        if (serializer->write(node, output))
+        if (serializer->write(node, output)) {
             written = writeFileAtomically(_settingsPath,
-                std::string_view(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen()));
+                std::string_view(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen()),
+                &_saveError);
+            if (written)
+                _saveError.clear();
+        }
     } catch (...) {
         written = false;
     }

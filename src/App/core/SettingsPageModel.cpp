@@ -29,7 +29,9 @@ void SettingsPageModel::load(const Configuration& config)
 void SettingsPageModel::save(Configuration& config) const
 {
     config.retryCount = parseDecimal32(retry.text());
-    config.connectionTimeout = parseDecimal32(timeout.text());
+    // A time-out of 0 would fail every connection at once after the next start.
+    if (const i32 seconds = parseDecimal32(timeout.text()); seconds > 0)
+        config.connectionTimeout = seconds;
     config.setupFilePath = setupFilePath;
     config.nameServiceHost = nameServiceHost;
     config.nameServicePort = parseDecimal32(nameServicePort.text());

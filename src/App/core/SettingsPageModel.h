@@ -11,6 +11,7 @@ public:
     SettingsPageModel();
 
     void load(const Configuration& config);
+    // An empty or zero time-out leaves the configuration's time-out as it is.
     void save(Configuration& config) const;
     // The up-down control's step: 0..3, wrapping; a value outside the range steps from its end.
     static ZelString stepRetry(const ZelString& text, bool up);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -115,11 +116,13 @@ CTabDlgSettings::CTabDlgSettings(KestromPageHost& host, QWidget* parent)
     const SettingsPageModel initial;
     _retry->setText(toQt(initial.retry));
     _timeout->setText(toQt(initial.timeout));
+    _keptTimeout = parseDecimal32(initial.timeout.text());
     _setupFile->setText(toQt(initial.setupFilePath));
     _host->setText(toQt(initial.nameServiceHost));
     _port->setText(toQt(initial.nameServicePort));
 
     connect(_timeout, &QLineEdit::textChanged, this, [this] { textChanged(); });
+    connect(_timeout, &QLineEdit::editingFinished, this, [this] { showKeptTimeout(); });
     connect(_retry, &QLineEdit::textChanged, this, [this] { textChanged(); });
     connect(_retryUp, &QToolButton::clicked, this, [this] { stepRetry(true); });
     connect(_retryDown, &QToolButton::clicked, this, [this] { stepRetry(false); });
@@ -166,6 +169,16 @@ SettingsPageModel CTabDlgSettings::modelFromControls() const
 void CTabDlgSettings::save(Configuration& config)
 {
     modelFromControls().save(config);
+    _keptTimeout = config.connectionTimeout;
+}
+
+void CTabDlgSettings::showKeptTimeout()
+{
+    if (parseDecimal32(_timeout->text().toStdU16String()) > 0)
+        return;
+    // The configuration already holds this value: showing it again is no change to save.
+    const QSignalBlocker quiet(_timeout);
+    _timeout->setText(QString::number(_keptTimeout));
 }
 
 void CTabDlgSettings::load(const Configuration& config)
@@ -174,6 +187,7 @@ void CTabDlgSettings::load(const Configuration& config)
     model.load(config);
     _retry->setText(toQt(model.retry));
     _timeout->setText(toQt(model.timeout));
+    _keptTimeout = config.connectionTimeout;
     _setupFile->setText(toQt(model.setupFilePath));
     _host->setText(toQt(model.nameServiceHost));
     _port->setText(toQt(model.nameServicePort));

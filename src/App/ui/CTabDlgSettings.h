@@ -52,6 +52,8 @@ private:
             changed();
     }
     Kestrom::SettingsPageModel modelFromControls() const;
+    // A time-out left empty or 0 is not saved; the kept value comes back into the edit.
+    void showKeptTimeout();
 
     Kestrom::KestromPageHost& _pageHost;
     QLineEdit* _setupFile;
@@ -69,6 +71,8 @@ private:
     QCheckBox* _backup;
     QLineEdit* _backupFolder;
     QPushButton* _browseBackup;
+    // The time-out the configuration holds, shown again in place of an empty or zero one.
+    i32 _keptTimeout;
 };
 
 } // namespace Tavo
