@@ -197,7 +197,7 @@ void CTabDlgViewLogs::OnExport(bool selectedOnly)
         return;
     }
     if (!selectedOnly) {
-        rows.resize(_model.rows().size());
+        rows.resize(static_cast<std::size_t>(_model.rowCount()));
         for (u32 i = 0; i < rows.size(); ++i)
             rows[i] = i;
     }
