@@ -1,9 +1,30 @@
 #include "App/ui/DateTimePickers.h"
 
-#include <QDateEdit>
-#include <QTimeEdit>
-
 namespace Tavo::Kestrom {
+
+DatePicker::DatePicker(QDate date, QWidget* parent)
+    : QDateEdit(date, parent)
+{
+    setDisplayFormat(QStringLiteral("MM-dd-yyyy"));
+    setCalendarPopup(true);
+}
+
+bool DatePicker::focusNextPrevChild(bool next)
+{
+    return QWidget::focusNextPrevChild(next);
+}
+
+TimePicker::TimePicker(QTime time, QWidget* parent)
+    // Whole seconds, as shown and as read.
+    : QTimeEdit(QTime(time.hour(), time.minute(), time.second()), parent)
+{
+    setDisplayFormat(QStringLiteral("HH:mm:ss"));
+}
+
+bool TimePicker::focusNextPrevChild(bool next)
+{
+    return QWidget::focusNextPrevChild(next);
+}
 
 std::time_t dateTimePickersToTime(const QDateEdit* date, const QTimeEdit* time)
 {
