@@ -148,7 +148,8 @@ ColdRun runChild(const char* what)
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);
         const std::string path = database();
-        ::execl("/proc/self/exe", "bench_LogViewLoad", "--cold", what, path.c_str(), static_cast<char*>(nullptr));
+        ::execl(
+            "/proc/self/exe", "bench_LogViewLoad", "--cold", what, path.c_str(), static_cast<char*>(nullptr));
         std::_Exit(127);
     }
     ::close(pipeEnds[1]);

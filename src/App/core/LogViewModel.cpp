@@ -135,8 +135,7 @@ bool isEventId(i32 id)
 }
 
 // Ranks of texts in ordinal order, equal texts sharing a rank.
-template <typename Text>
-std::vector<u64> ranksOf(const std::vector<Text>& texts)
+template <typename Text> std::vector<u64> ranksOf(const std::vector<Text>& texts)
 {
     std::vector<u32> order(texts.size());
     for (u32 i = 0; i < order.size(); ++i)
@@ -216,7 +215,8 @@ void LogViewModel::setExpectedRows(i32 count)
 {
     _expectedRows = count;
     if (count > 0) {
-        const std::size_t total = std::min<std::size_t>(_rows.size() + static_cast<std::size_t>(count), kMaxRows);
+        const std::size_t total
+            = std::min<std::size_t>(_rows.size() + static_cast<std::size_t>(count), kMaxRows);
         _rows.reserve(total);
         _order.reserve(total);
     }

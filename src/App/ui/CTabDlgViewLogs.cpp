@@ -38,10 +38,10 @@ CTabDlgViewLogs::CTabDlgViewLogs(KestromPageHost& host, QWidget* parent)
     , _type(new QComboBox)
     , _site(new QLineEdit)
     , _range(new QCheckBox(QStringLiteral("Specify Time Range : ")))
-    , _fromDate(new DatePicker(QDate::currentDate().addDays(-1)))
-    , _fromTime(new TimePicker(QTime::currentTime()))
-    , _toDate(new DatePicker(QDate::currentDate()))
-    , _toTime(new TimePicker(QTime::currentTime()))
+    , _fromDate(makeDatePicker(QDate::currentDate().addDays(-1)))
+    , _fromTime(makeTimePicker(QTime::currentTime()))
+    , _toDate(makeDatePicker(QDate::currentDate()))
+    , _toTime(makeTimePicker(QTime::currentTime()))
     , _view(new QPushButton(QStringLiteral("View")))
     , _exportAll(new QPushButton(QStringLiteral("Export All to CSV")))
     , _exportSelected(new QPushButton(QStringLiteral("Export Selected to CSV")))
@@ -225,7 +225,8 @@ void CTabDlgViewLogs::OnExport(bool selectedOnly)
         _host.dialogs().information(this, QStringLiteral("The logs were exported to %1.").arg(path));
     else
         _host.dialogs().exclamation(this,
-            QStringLiteral("The logs could not be exported to %1: %2.").arg(path, QString::fromStdString(failure)));
+            QStringLiteral("The logs could not be exported to %1: %2.")
+                .arg(path, QString::fromStdString(failure)));
 }
 
 void CTabDlgViewLogs::OnPrint(bool selectedOnly)

@@ -2,28 +2,31 @@
 
 namespace Tavo::Kestrom {
 
-DatePicker::DatePicker(QDate date, QWidget* parent)
-    : QDateEdit(date, parent)
+namespace {
+
+template <typename Edit> class TabLeavingEdit : public Edit {
+public:
+    using Edit::Edit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
+} // namespace
+
+QDateEdit* makeDatePicker(QDate date)
 {
-    setDisplayFormat(QStringLiteral("MM-dd-yyyy"));
-    setCalendarPopup(true);
+    auto* picker = new TabLeavingEdit<QDateEdit>(date);
+    picker->setDisplayFormat(QStringLiteral("MM-dd-yyyy"));
+    picker->setCalendarPopup(true);
+    return picker;
 }
 
-bool DatePicker::focusNextPrevChild(bool next)
+QTimeEdit* makeTimePicker(QTime time)
 {
-    return QWidget::focusNextPrevChild(next);
-}
-
-TimePicker::TimePicker(QTime time, QWidget* parent)
-    // Whole seconds, as shown and as read.
-    : QTimeEdit(QTime(time.hour(), time.minute(), time.second()), parent)
-{
-    setDisplayFormat(QStringLiteral("HH:mm:ss"));
-}
-
-bool TimePicker::focusNextPrevChild(bool next)
-{
-    return QWidget::focusNextPrevChild(next);
+    auto* picker = new TabLeavingEdit<QTimeEdit>(QTime(time.hour(), time.minute(), time.second()));
+    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    return picker;
 }
 
 std::time_t dateTimePickersToTime(const QDateEdit* date, const QTimeEdit* time)

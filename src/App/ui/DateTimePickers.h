@@ -8,25 +8,11 @@
 
 namespace Tavo::Kestrom {
 
-// Fixed-width sections, so typed digits fill one section and move on to the next; Tab leaves
-// the picker instead of walking its sections.
-class DatePicker : public QDateEdit {
-    Q_OBJECT
-public:
-    explicit DatePicker(QDate date, QWidget* parent = nullptr);
-
-protected:
-    bool focusNextPrevChild(bool next) override;
-};
-
-class TimePicker : public QTimeEdit {
-    Q_OBJECT
-public:
-    explicit TimePicker(QTime time, QWidget* parent = nullptr);
-
-protected:
-    bool focusNextPrevChild(bool next) override;
-};
+// Pickers with fixed-width sections, so typed digits fill one section and move on to the next;
+// Tab leaves the picker instead of walking its sections. Owned by the layout they go into.
+QDateEdit* makeDatePicker(QDate date);
+// Whole seconds, as shown and as read.
+QTimeEdit* makeTimePicker(QTime time);
 
 // Daylight saving is left to the local-time rules.
 std::time_t dateTimePickersToTime(const QDateEdit* date, const QTimeEdit* time);

@@ -86,6 +86,20 @@ protected:
         return count;
     }
 
+    // A log database as a fetch leaves it, with the rows the SQL inserts.
+    static void storeLogs(const std::string& path, const char* rowsSql)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        const std::string sql
+            = std::string("CREATE TABLE logs (num INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER "
+                          "NOT NULL, time INTEGER, data CHARACTER(32), sitename CHARACTER(64), "
+                          "address CHARACTER(64));")
+            + rowsSql;
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+
     std::string operationLogText()
     {
         std::string out;
@@ -291,18 +305,10 @@ TEST_F(MainWindowTest, ViewOfAnEmptyDatabaseReenablesThePages)
 
 TEST_F(MainWindowTest, ViewOfSixtyThousandRowsLoadsFiftyThousand)
 {
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(folder.file("logs.db").c_str(), &db);
-        sqlite3_exec(db,
-            "CREATE TABLE logs (num INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER NOT NULL, time INTEGER, "
-            "data CHARACTER(32), sitename CHARACTER(64), address CHARACTER(64));"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
-            "INSERT INTO logs (id, time, data, sitename, address) SELECT 10001, 1297148709 + i, 'd', 'S', "
-            "'A' FROM n;",
-            nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    storeLogs(folder.file("logs.db"),
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+        "INSERT INTO logs (id, time, data, sitename, address) SELECT 10001, 1297148709 + i, 'd', 'S', "
+        "'A' FROM n;");
     select("View Logs");
     CTabDlgViewLogs* page = dialog->viewLogsPage();
     page->rangeBox()->setChecked(false);
@@ -323,18 +329,10 @@ TEST_F(MainWindowTest, ViewChooseAndRevert)
 {
     // A database from elsewhere, with two rows.
     const std::string other = folder.file("other.db");
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(other.c_str(), &db);
-        sqlite3_exec(db,
-            "CREATE TABLE logs (num INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER NOT NULL, time INTEGER, "
-            "data CHARACTER(32), sitename CHARACTER(64), address CHARACTER(64));"
-            "INSERT INTO logs (id, time, data, sitename, address) VALUES (1, 1297148709, 'x', 'Far', 'a');"
-            "INSERT INTO logs (id, time, data, sitename, address) VALUES (10001, 1297148710, 'y', 'Far', "
-            "'a');",
-            nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    storeLogs(other,
+        "INSERT INTO logs (id, time, data, sitename, address) VALUES (1, 1297148709, 'x', 'Far', 'a');"
+        "INSERT INTO logs (id, time, data, sitename, address) VALUES (10001, 1297148710, 'y', 'Far', "
+        "'a');");
     select("View Logs");
     CTabDlgViewLogs* page = dialog->viewLogsPage();
     page->rangeBox()->setChecked(false);
@@ -365,7 +363,8 @@ TEST_F(MainWindowTest, ALongStatusLineElidesAndKeepsTheWindowWidth)
     const int width = dialog->width();
     CTabDlgGeneral* page = dialog->generalPage();
     const QString site(300, QLatin1Char('W'));
-    const QString line = QStringLiteral("Cannot establish connection to %1 [10.0.0.1]. (using TARNIS : No)").arg(site);
+    const QString line
+        = QStringLiteral("Cannot establish connection to %1 [10.0.0.1]. (using TARNIS : No)").arg(site);
     page->showStatusLine(fromQt(line));
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog->width(), width);
@@ -400,17 +399,9 @@ TEST_F(MainWindowTest, TypedDatesAreTakenAndTabMovesBetweenPickers)
 
 TEST_F(MainWindowTest, ViewerColumnsWidenToTheirContent)
 {
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(folder.file("logs.db").c_str(), &db);
-        sqlite3_exec(db,
-            "CREATE TABLE logs (num INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER NOT NULL, time INTEGER, "
-            "data CHARACTER(32), sitename CHARACTER(64), address CHARACTER(64));"
-            "INSERT INTO logs (id, time, data, sitename, address) VALUES (10037, 1297148709, "
-            "'WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW', 'WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW', '192.168.100.200');",
-            nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    storeLogs(folder.file("logs.db"),
+        "INSERT INTO logs (id, time, data, sitename, address) VALUES (10037, 1297148709, "
+        "'WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW', 'WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW', '192.168.100.200');");
     select("View Logs");
     CTabDlgViewLogs* page = dialog->viewLogsPage();
     QTRY_VERIFY(page->list()->isVisible());
@@ -440,16 +431,8 @@ TEST_F(MainWindowTest, ExportSaysWhereTheFileWentOrWhyItDidNot)
         ~WorkingDirectory() { std::filesystem::current_path(before); }
         std::filesystem::path before = std::filesystem::current_path();
     } workingDirectory(folder.path());
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(folder.file("logs.db").c_str(), &db);
-        sqlite3_exec(db,
-            "CREATE TABLE logs (num INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER NOT NULL, time INTEGER, "
-            "data CHARACTER(32), sitename CHARACTER(64), address CHARACTER(64));"
-            "INSERT INTO logs (id, time, data, sitename, address) VALUES (1, 1297148709, 'x', 'Far', 'a');",
-            nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    storeLogs(folder.file("logs.db"),
+        "INSERT INTO logs (id, time, data, sitename, address) VALUES (1, 1297148709, 'x', 'Far', 'a');");
     select("View Logs");
     CTabDlgViewLogs* page = dialog->viewLogsPage();
     page->rangeBox()->setChecked(false);
@@ -472,7 +455,7 @@ TEST_F(MainWindowTest, ExportSaysWhereTheFileWentOrWhyItDidNot)
     page->OnExport(false);
     EXPECT_EQ(dialogs.messages,
         (std::vector<QString> {QStringLiteral("The logs could not be exported to %1: Is a directory.")
-                .arg(QString::fromStdString(blocked))}));
+                                   .arg(QString::fromStdString(blocked))}));
     EXPECT_EQ(dialogs.notices.size(), 1u);
 }
 

@@ -127,7 +127,8 @@ TEST_F(SmallDialogsTest, OperationLogWindowShowsALongLineWholeAndReportsAFailedS
     AppTestFolder folder;
     PageHost host;
     OperationLog log([] { return std::time_t(1297148709); });
-    const ZelString line = log.append(ZelString(u"Cannot establish connection to ") + ZelString(std::u16string(300, u'N')));
+    const ZelString line
+        = log.append(ZelString(u"Cannot establish connection to ") + ZelString(std::u16string(300, u'N')));
     CViewOperationLogsDlg window(log, host.scripted, nullptr);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -141,7 +142,8 @@ TEST_F(SmallDialogsTest, OperationLogWindowShowsALongLineWholeAndReportsAFailedS
     host.scripted.files.push_back(path);
     window.OnSaveAs();
     EXPECT_EQ(host.scripted.messages,
-        (std::vector<QString> {QStringLiteral("The operation log could not be saved to %1: Not a directory.").arg(path)}));
+        (std::vector<QString> {
+            QStringLiteral("The operation log could not be saved to %1: Not a directory.").arg(path)}));
 }
 
 TEST_F(SmallDialogsTest, HealthPageTextsReadAgainstTheirBackground)
