@@ -134,6 +134,11 @@ bool isEventId(i32 id)
     return static_cast<u32>(id) < 10000u;
 }
 
+// A sort entry: a key below kKeyLimit, then a list position.
+constexpr int kPositionBits = 17;
+constexpr u64 kKeyLimit = u64 {1} << (64 - kPositionBits);
+static_assert(LogViewModel::kMaxRows < (1 << kPositionBits));
+
 // Ranks of texts in ordinal order, equal texts sharing a rank.
 template <typename Text> std::vector<u64> ranksOf(const std::vector<Text>& texts)
 {
@@ -369,18 +374,18 @@ void LogViewModel::sortByColumn(i32 column)
             texts[_order[static_cast<std::size_t>(p)]] = cell(p, column).text();
         keys = ranksOf(texts);
     }
-    // Positions move, rows stay; rows with equal texts keep their order.
-    std::vector<std::pair<u64, u32>> order(_order.size());
-    for (std::size_t p = 0; p < order.size(); ++p)
-        order[p] = {keys[_order[p]], _order[p]};
-    if (_sortAscending)
-        std::stable_sort(
-            order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    else
-        std::stable_sort(
-            order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (std::size_t p = 0; p < order.size(); ++p)
-        _order[p] = order[p].second;
+    // Positions move, rows stay. Each entry is the key above the row's current position, so one
+    // plain sort of integers keeps rows with equal texts in their order.
+    std::vector<u64> entries(_order.size());
+    for (std::size_t p = 0; p < entries.size(); ++p) {
+        const u64 key = keys[_order[p]];
+        entries[p] = ((_sortAscending ? key : kKeyLimit - 1 - key) << kPositionBits) | p;
+    }
+    std::sort(entries.begin(), entries.end());
+    std::vector<u32> order(_order.size());
+    for (std::size_t p = 0; p < entries.size(); ++p)
+        order[p] = _order[entries[p] & ((u64 {1} << kPositionBits) - 1)];
+    _order = std::move(order);
     _sortAscending = !_sortAscending;
 }
 
