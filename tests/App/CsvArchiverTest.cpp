@@ -101,6 +101,36 @@ TEST_F(CsvArchiverTest, AFileThatCannotBeCreatedWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(folder.file("no")));
 }
 
+TEST_F(CsvArchiverTest, FailuresCarryTheSystemsReason)
+{
+    // A folder that is a regular file, a folder where the file should be, a full device.
+    folder.write("plain", "");
+    std::filesystem::create_directory(folder.file("02-08-2011 07;05;09.csv"));
+    std::filesystem::create_symlink("/dev/full", folder.file("02-08-2011 07;05;10.csv"));
+    struct Case {
+        std::string folder;
+        std::time_t now;
+        const char* reason;
+    } cases[] = {
+        {folder.file("plain"), kNow, "Not a directory"},
+        {folder.path(), kNow, "Is a directory"},
+        {folder.path(), kNow + 1, "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        CsvArchiver csv(c.folder, [&] { return c.now; });
+        EXPECT_FALSE(csv.open()) << c.reason;
+        csv.writeRow(CsvExportRow());
+        csv.close();
+        EXPECT_EQ(csv.failure(), c.reason);
+    }
+
+    CsvArchiver fine(folder.path(), [] { return kNow + 2; });
+    EXPECT_TRUE(fine.open());
+    fine.writeRow(CsvExportRow());
+    fine.close();
+    EXPECT_EQ(fine.failure(), "");
+}
+
 TEST_F(CsvArchiverTest, ASiteIsWrittenWithTheDeviceEventNames)
 {
     CsvArchiver csv(folder.path(), [] { return kNow; });

@@ -82,8 +82,8 @@ struct ViewFixture : ::testing::Test {
     std::vector<std::u16string> column(i32 c) const
     {
         std::vector<std::u16string> out;
-        for (const LogViewRow& r : model.rows())
-            out.push_back(r.cells[static_cast<std::size_t>(c)].text());
+        for (i32 r = 0; r < model.rowCount(); ++r)
+            out.push_back(model.cell(r, c).text());
         return out;
     }
 
@@ -111,21 +111,20 @@ TEST(LogViewModelRows, RowTextsAndTheEventSystemBoundary)
     model.onRow(6, negative, nullptr);
     model.onRow(3, shortRow, nullptr);
     model.onRow(6, accented, nullptr);
-    ASSERT_EQ(model.rows().size(), 4u);
-    EXPECT_EQ(model.rows()[3].cells[1], ZelString(u"D\u00E9p\u00F4t"));
-    const auto& r = model.rows()[0].cells;
-    EXPECT_EQ(r[0], ZelString(u"1"));
-    EXPECT_EQ(r[1], ZelString(u"Depot"));
-    EXPECT_EQ(r[2], ZelString(u"10.0.0.1"));
-    EXPECT_EQ(r[3], ZelString(u"Event"));
-    EXPECT_EQ(r[4], ZelString(u"Unknown"));
-    EXPECT_EQ(r[5], ZelString(u"hello"));
-    EXPECT_EQ(r[6], ZelString(u"02-08-2011 07:05:09"));
-    EXPECT_EQ(model.rows()[1].cells[3], ZelString(u"System"));
-    EXPECT_EQ(model.rows()[1].cells[1], ZelString(u"01234567890123456789012345678901"));
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.cell(3, 1), ZelString(u"D\u00E9p\u00F4t"));
+    EXPECT_EQ(model.cell(0, 0), ZelString(u"1"));
+    EXPECT_EQ(model.cell(0, 1), ZelString(u"Depot"));
+    EXPECT_EQ(model.cell(0, 2), ZelString(u"10.0.0.1"));
+    EXPECT_EQ(model.cell(0, 3), ZelString(u"Event"));
+    EXPECT_EQ(model.cell(0, 4), ZelString(u"Unknown"));
+    EXPECT_EQ(model.cell(0, 5), ZelString(u"hello"));
+    EXPECT_EQ(model.cell(0, 6), ZelString(u"02-08-2011 07:05:09"));
+    EXPECT_EQ(model.cell(1, 3), ZelString(u"System"));
+    EXPECT_EQ(model.cell(1, 1), ZelString(u"01234567890123456789012345678901"));
     // -1 read as unsigned is far above 10000.
-    EXPECT_EQ(model.rows()[2].cells[3], ZelString(u"System"));
-    EXPECT_EQ(model.rows()[2].itemData, 2);
+    EXPECT_EQ(model.cell(2, 3), ZelString(u"System"));
+    EXPECT_EQ(model.itemData(2), 2);
 }
 
 TEST_F(ViewFixture, TheThreeTypeFilters)
@@ -158,9 +157,9 @@ TEST_F(ViewFixture, RowsBeyondFiftyThousandAreIgnored)
     db.fill(60000);
     // A query that delivers more than it was asked for.
     EXPECT_EQ(view(AnyLogId, 0), 0);
-    EXPECT_EQ(model.rows().size(), 50000u);
+    EXPECT_EQ(model.rowCount(), 50000);
     EXPECT_EQ(doneCalls, 1);
-    EXPECT_EQ(model.rows().back().cells[0], ZelString(u"50000"));
+    EXPECT_EQ(model.cell(49999, 0), ZelString(u"50000"));
 }
 
 TEST_F(ViewFixture, SortDirectionSequenceAndLoadOrder)
@@ -180,7 +179,7 @@ TEST_F(ViewFixture, SortDirectionSequenceAndLoadOrder)
     model.sortByColumn(0);
     EXPECT_EQ(column(1), (std::vector<std::u16string> {u"Beta", u"Alpha", u"Gamma"}));
     for (i32 i = 0; i < 3; ++i)
-        EXPECT_EQ(model.rows()[static_cast<std::size_t>(i)].itemData, i);
+        EXPECT_EQ(model.itemData(i), i);
     // A new view starts descending again.
     ASSERT_EQ(view(AnyLogId), 0);
     EXPECT_FALSE(model.sortAscending());
@@ -251,9 +250,63 @@ TEST(LogViewModelSort, TextColumnsSortByCodeUnitBeyondAscii)
     model.sortByColumn(1); // descending
     model.sortByColumn(1); // ascending
     std::vector<std::u16string> sorted;
-    for (const LogViewRow& r : model.rows())
-        sorted.push_back(r.cells[1].text());
+    for (i32 r = 0; r < model.rowCount(); ++r)
+        sorted.push_back(model.cell(r, 1).text());
     EXPECT_EQ(sorted,
         (std::vector<std::u16string> {u"aaaaaaaaaaaaaaaaaaaaaaaaY", u"aaaaaaaaaaaaaaaaaaaaaaaaZ", u"za",
             u"\u00E9a", u"\u00FFa", u"\u0100a"}));
+}
+
+// Every column sorts as a stable sort of its shown texts would: texts that differ only past the
+// 32 bytes shown tie, non-ASCII orders by UTF-16 unit, times cross daylight-saving changes.
+TEST(LogViewModelSort, EveryColumnOrdersAsItsShownTexts)
+{
+    // Adelaide turns back at half past a UTC hour, Lord Howe moves by half an hour.
+    const char* zones[] = {"UTC", "America/New_York", "Australia/Lord_Howe", "Australia/Adelaide"};
+    for (const char* zone : zones) {
+        setenv("TZ", zone, 1);
+        tzset();
+        LogViewModel model;
+        const char* sites[] = {"Depot", "depot", "\xC3\xA9tang", "\xF0\x9F\x98\x80 camp", "\xEF\xBD\x81 wide",
+            "0123456789012345678901234567890123-a", "0123456789012345678901234567890123-b", "bad \xC3"};
+        const char* ids[] = {"1", "3", "10037", "9999", "10000", "-1", "40"};
+        std::vector<std::string> times;
+        // Every 7 minutes for 12 hours around the daylight-saving changes of the zones in 2011.
+        for (const i64 change :
+            {i64 {1299996000}, i64 {1301756400}, i64 {1301761800}, i64 {1317483000}, i64 {1320559200}})
+            for (i64 t = change - 6 * 3600; t < change + 6 * 3600; t += 420)
+                times.push_back(std::to_string(t));
+        // A year of five digits sorts by the texts themselves.
+        if (std::string(zone) == "UTC")
+            times.push_back("253402300800");
+        for (i32 column = 0; column < LogViewModel::kColumns; ++column) {
+            model.beginView();
+            for (std::size_t i = 0; i < times.size(); ++i) {
+                const std::string data = "event " + std::to_string(i % 11);
+                const char* row[]
+                    = {"0", ids[i % 7], times[i].c_str(), data.c_str(), sites[i % 8], sites[(i / 8) % 8]};
+                model.onRow(6, row, nullptr);
+            }
+            // Descending first, then ascending; equal texts keep their order through both.
+            for (bool ascending : {false, true}) {
+                std::vector<std::pair<std::u16string, std::u16string>> before;
+                for (i32 r = 0; r < model.rowCount(); ++r)
+                    before.emplace_back(model.cell(r, column).text(), model.cell(r, 0).text());
+                std::vector<std::pair<std::u16string, std::u16string>> expected = before;
+                std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+                    if (column == 0)
+                        return ascending ? std::stoll(std::string(a.first.begin(), a.first.end()))
+                                < std::stoll(std::string(b.first.begin(), b.first.end()))
+                                         : std::stoll(std::string(a.first.begin(), a.first.end()))
+                                > std::stoll(std::string(b.first.begin(), b.first.end()));
+                    return ascending ? a.first < b.first : b.first < a.first;
+                });
+                model.sortByColumn(column);
+                std::vector<std::pair<std::u16string, std::u16string>> after;
+                for (i32 r = 0; r < model.rowCount(); ++r)
+                    after.emplace_back(model.cell(r, column).text(), model.cell(r, 0).text());
+                EXPECT_EQ(after, expected) << zone << " column " << column << (ascending ? " up" : " down");
+            }
+        }
+    }
 }

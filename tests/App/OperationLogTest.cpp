@@ -54,10 +54,25 @@ TEST_F(OperationLogTest, LineWithItsOwnLineFeedAndNonAscii)
         AppTestFolder::read(path), "[02-08-2011 07:05:09] Connected to [D\xC3\xA9p\xC3\xB4t:10.0.0.1]\n\r\n");
 }
 
-TEST_F(OperationLogTest, UnwritableFileFailsQuietly)
+TEST_F(OperationLogTest, UnwritableFileFailsWithTheSystemsReason)
 {
     log.append(u"x");
-    EXPECT_FALSE(log.saveTo(folder.file("missing-folder/log.txt")));
+    // Root ignores folder modes: a regular file in place of the folder fails for everyone.
+    folder.write("plain", "");
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {folder.file("missing-folder/log.txt"), "No such file or directory"},
+        {folder.file("plain/log.txt"), "Not a directory"},
+        {folder.path(), "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        std::string failure;
+        EXPECT_FALSE(log.saveTo(c.path, &failure)) << c.path;
+        EXPECT_EQ(failure, c.reason) << c.path;
+    }
+    EXPECT_FALSE(log.saveTo(folder.file("plain/log.txt")));
 }
 
 TEST_F(OperationLogTest, AppendsFromSeveralThreadsKeepEveryLine)

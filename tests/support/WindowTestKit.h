@@ -51,6 +51,7 @@ public:
         return next(files);
     }
     void exclamation(QWidget*, const QString& text) override { messages.push_back(text); }
+    void information(QWidget*, const QString& text) override { notices.push_back(text); }
     std::optional<CustomSiteInput> addCustomSite(QWidget*) override
     {
         if (customSites.empty())
@@ -77,6 +78,7 @@ public:
     std::vector<QString> saveRequests;
     std::vector<QString> folderRequests;
     std::vector<QString> messages;
+    std::vector<QString> notices;
     int abouts = 0;
 
 private:

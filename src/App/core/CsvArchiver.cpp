@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -125,13 +129,18 @@ bool CsvArchiver::open()
     if (_opened)
         return true;
     _path = ZelString(withoutColons(encodeUtf8Lenient(formatLogTime(_clock(), 2)) + ".csv"));
-    // Binary, so the line ends are CR LF exactly; appending, so two exports in one second keep
-    // both.
-    _out.clear();
-    _out.open(filePath(), std::ios::out | std::ios::app | std::ios::binary);
-    _out << kHeader;
-    _out.flush();
-    _opened = _out.good();
+    _failure.clear();
+    _pendingBytes = 0;
+    // Appending, so two exports in one second keep both.
+    _fd = ::open(filePath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (_fd < 0) {
+        fail(errno);
+        return false;
+    }
+    _pending.assign(kHeader);
+    _pendingBytes = _pending.size();
+    flushPending();
+    _opened = _failure.empty();
     return _opened;
 }
 
@@ -139,17 +148,42 @@ void CsvArchiver::close()
 {
     std::lock_guard guard(_lock);
     flushPending();
-    if (_out.is_open())
-        _out.close();
+    if (_fd >= 0 && ::close(_fd) != 0)
+        fail(errno);
+    _fd = -1;
     _opened = false;
     _path.clear();
 }
 
+std::string CsvArchiver::failure() const
+{
+    std::lock_guard guard(_lock);
+    return _failure;
+}
+
+void CsvArchiver::fail(int error)
+{
+    if (_failure.empty())
+        _failure = std::strerror(error);
+}
+
 void CsvArchiver::flushPending()
 {
-    if (_pendingBytes > 0 && _out.is_open())
-        _out.write(_pending.data(), static_cast<std::streamsize>(_pendingBytes));
+    const char* data = _pending.data();
+    std::size_t left = _pendingBytes;
     _pendingBytes = 0;
+    // After a failed write the rest of the export is dropped: its reason is what counts.
+    while (left > 0 && _fd >= 0 && _failure.empty()) {
+        const ssize_t written = ::write(_fd, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            fail(written < 0 ? errno : EIO);
+            break;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
 }
 
 void CsvArchiver::writeRow(const CsvExportRow& row)

@@ -3,7 +3,6 @@
 #include "App/core/Archiver.h"
 
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -24,6 +23,8 @@ public:
     bool open() override;
     // Writes the gathered rows and closes the file.
     void close() override;
+    // Why opening or writing the file failed, as the system said it; empty while all went well.
+    std::string failure() const;
     void writeRow(const CsvExportRow& row) override;
     bool archive(const SiteState& state) override;
     bool query(const LogQueryFilter& filter, ArchiverListener* listener) override;
@@ -34,11 +35,14 @@ public:
 
 private:
     void flushPending();
+    void fail(int error);
 
     std::string _folder;
     Clock _clock;
     // Opened and closed under _lock; written by the export's thread between the two.
-    std::ofstream _out;
+    int _fd = -1;
+    // The first failure of this file.
+    std::string _failure;
     // Rows not yet handed to the file.
     std::string _pending;
     std::size_t _pendingBytes = 0;

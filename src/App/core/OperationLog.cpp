@@ -2,7 +2,10 @@
 
 #include "App/core/TextHelpers.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Tavo::Kestrom {
 
@@ -42,17 +45,36 @@ std::vector<ZelString> OperationLog::lines(u64* sequence) const
     return _lines;
 }
 
-bool OperationLog::saveTo(const std::string& path) const
+bool OperationLog::saveTo(const std::string& path, std::string* failure) const
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
+    std::string bytes;
     for (const ZelString& line : lines()) {
-        const std::string bytes = encodeUtf8Lenient(line);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.write("\r\n", 2);
+        bytes += encodeUtf8Lenient(line);
+        bytes += "\r\n";
     }
-    return static_cast<bool>(out.flush());
+    auto failed = [&](int error) {
+        if (failure != nullptr)
+            *failure = std::strerror(error);
+        return false;
+    };
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return failed(errno);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            const int error = written < 0 ? errno : EIO;
+            ::close(fd);
+            return failed(error);
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    if (::close(fd) != 0)
+        return failed(errno);
+    return true;
 }
 
 void OperationLog::setAppendedHandler(AppendedHandler handler)

@@ -27,8 +27,8 @@ public:
     // With sequence, the number of the last append the lines include.
     std::vector<ZelString> lines(u64* sequence = nullptr) const;
     // Every line in order as UTF-8, each followed by CR LF; the file is created or truncated.
-    // False when the file cannot be written.
-    bool saveTo(const std::string& path) const;
+    // False when the file cannot be written, with the system's reason in failure.
+    bool saveTo(const std::string& path, std::string* failure = nullptr) const;
     void setAppendedHandler(AppendedHandler handler);
 
 private:

@@ -63,6 +63,7 @@ public:
     Kestrom::OperationLog& operationLog() override { return _operationLog; }
     void setHealthTick() override;
     u32 tickCount() const override;
+    std::time_t now() const override { return _clock.now(); }
 
     // ControllerView
     void showStatusLine(const ZelString& text) override;
@@ -104,6 +105,7 @@ private:
     std::vector<Kestrom::SetupPageIface*> pages() const;
 
     Kestrom::UiDialogs& _dialogs;
+    const Kestrom::AppClock& _clock;
     Kestrom::OperationLog _operationLog;
     Kestrom::QtUiPoster _poster;
     QTreeWidget* _tree;

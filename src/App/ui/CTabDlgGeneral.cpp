@@ -25,25 +25,21 @@ CTabDlgGeneral::CTabDlgGeneral(KestromPageHost& host, QWidget* parent)
     : QWidget(parent)
     , _host(host)
     , _progress(new QProgressBar)
-    , _lastResult(new QLabel)
+    , _lastResult(new ElidedLabel)
     , _lastTime(new QLabel)
     , _retrieved(new QLabel)
     , _status(new QLabel)
     , _siteCount(new QLabel)
-    , _statusLine(new QLabel)
-    , _fromDate(new QDateEdit(QDate::currentDate()))
-    , _fromTime(new QTimeEdit(QTime::currentTime()))
-    , _toDate(new QDateEdit(QDate::currentDate()))
-    , _toTime(new QTimeEdit(QTime::currentTime()))
+    , _statusLine(new ElidedLabel)
+    , _fromDate(makeDatePicker(QDate::currentDate()))
+    , _fromTime(makeTimePicker(QTime::currentTime()))
+    , _toDate(makeDatePicker(QDate::currentDate()))
+    , _toTime(makeTimePicker(QTime::currentTime()))
     , _viewLogs(new QPushButton(QStringLiteral("View Fetch Logs...")))
     , _retrieve(new QPushButton(QStringLiteral("Retrieve Now")))
     , _cancel(new QPushButton(QStringLiteral("Cancel Operation")))
     , _health(new QCheckBox(QStringLiteral("Run health check")))
 {
-    for (QDateEdit* d : {_fromDate, _toDate})
-        d->setCalendarPopup(true);
-    for (QTimeEdit* t : {_fromTime, _toTime})
-        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     _cancel->setEnabled(false);
     for (QPushButton* b : {_viewLogs, _retrieve, _cancel})
         b->setAutoDefault(false);
@@ -61,7 +57,6 @@ CTabDlgGeneral::CTabDlgGeneral(KestromPageHost& host, QWidget* parent)
     form->addRow(QStringLiteral("Status : "), _status);
     form->addRow(QStringLiteral("Number of Sites : "), _siteCount);
     form->addRow(QStringLiteral("Last Status : "), _statusLine);
-    _statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* range = new QGroupBox(QStringLiteral("Manual Fetch"));
     auto* rangeLayout = new QFormLayout(range);

@@ -2,6 +2,7 @@
 // The Status page: the state of the fetch, the manual fetch range and the operation log.
 
 #include "App/core/StatusPageModel.h"
+#include "App/ui/ElidedLabel.h"
 #include "App/ui/KestromPageHost.h"
 #include "App/ui/SetupPageIface.h"
 
@@ -39,7 +40,8 @@ public:
     QPushButton* cancelButton() const { return _cancel; }
     QCheckBox* healthBox() const { return _health; }
     QLabel* statusLabel() const { return _status; }
-    QLabel* statusLineLabel() const { return _statusLine; }
+    Kestrom::ElidedLabel* statusLineLabel() const { return _statusLine; }
+    Kestrom::ElidedLabel* lastResultLabel() const { return _lastResult; }
     QDateEdit* fromDate() const { return _fromDate; }
     QTimeEdit* fromTime() const { return _fromTime; }
     QDateEdit* toDate() const { return _toDate; }
@@ -52,12 +54,12 @@ private:
     Kestrom::KestromPageHost& _host;
     Kestrom::StatusPageModel _model;
     QProgressBar* _progress;
-    QLabel* _lastResult;
+    Kestrom::ElidedLabel* _lastResult;
     QLabel* _lastTime;
     QLabel* _retrieved;
     QLabel* _status;
     QLabel* _siteCount;
-    QLabel* _statusLine;
+    Kestrom::ElidedLabel* _statusLine;
     QDateEdit* _fromDate;
     QTimeEdit* _fromTime;
     QDateEdit* _toDate;

@@ -4,6 +4,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace Tavo {
 
 using namespace Kestrom;
@@ -18,7 +21,40 @@ constexpr int kRowHeight = 25;
 constexpr int kBottom = 475;
 constexpr int kColumnEdges[] = {10, 45, 100, 155, 210, 265};
 
+constexpr double kReadableContrast = 4.5;
+
+double relativeLuminance(const QColor& colour)
+{
+    auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
+        + 0.0722 * linear(colour.blueF());
+}
+
 } // namespace
+
+double CTabDlgHealth::contrastRatio(const QColor& a, const QColor& b)
+{
+    const double x = relativeLuminance(a), y = relativeLuminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+QColor CTabDlgHealth::mutedTextColour(const QPalette& palette)
+{
+    const QColor background = palette.color(QPalette::Window);
+    const QColor grey = palette.color(QPalette::Disabled, QPalette::Text);
+    const QColor text = palette.color(QPalette::WindowText);
+    for (int step = 0; step <= 20; ++step) {
+        const double t = step / 20.0;
+        const QColor mixed = QColor::fromRgbF(static_cast<float>(grey.redF() * (1 - t) + text.redF() * t),
+            static_cast<float>(grey.greenF() * (1 - t) + text.greenF() * t),
+            static_cast<float>(grey.blueF() * (1 - t) + text.blueF() * t));
+        if (contrastRatio(mixed, background) >= kReadableContrast)
+            return mixed;
+    }
+    return text;
+}
 
 CTabDlgHealth::CTabDlgHealth(KestromPageHost& host, QWidget* parent)
     : QWidget(parent)
@@ -55,10 +91,11 @@ void CTabDlgHealth::drawGrid(QPainter& painter)
 {
     const QPalette& colours = palette();
     const QColor face = colours.color(QPalette::Window);
-    const QColor grey = colours.color(QPalette::Disabled, QPalette::Text);
+    const QColor lines = colours.color(QPalette::Disabled, QPalette::Text);
+    const QColor grey = mutedTextColour(colours);
     const QColor text = colours.color(QPalette::WindowText);
     painter.fillRect(rect(), face);
-    painter.setPen(QPen(grey, 1));
+    painter.setPen(QPen(lines, 1));
 
     painter.drawLine(kLeft, kTop, kRight, kTop);
     for (int y = kHeaderBottom; y <= kBottom; y += kRowHeight)
@@ -72,6 +109,7 @@ void CTabDlgHealth::drawGrid(QPainter& painter)
     auto cell = [](int column, int top) {
         return QRect(kColumnEdges[column], top, kColumnEdges[column + 1] - kColumnEdges[column], kRowHeight);
     };
+    painter.setPen(grey);
     const char* headers[] = {"No.", "A-In", "Mo", "VLoss", "VBlind"};
     for (int c = 0; c < 5; ++c)
         painter.drawText(

@@ -22,6 +22,12 @@ public:
     // Timer 1226: the pause after a status.
     QTimer& tickTimer() { return _tickTimer; }
 
+    // The grey of the headers, row numbers, "x" cells and legend: the palette's disabled text,
+    // darkened toward the window text until it reads at 4.5:1 against the page.
+    static QColor mutedTextColour(const QPalette& palette);
+    // The contrast of two colours as the accessibility guidelines define it, 1 to 21.
+    static double contrastRatio(const QColor& a, const QColor& b);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

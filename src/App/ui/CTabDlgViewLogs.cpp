@@ -20,6 +20,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 
 namespace Tavo {
@@ -37,10 +38,10 @@ CTabDlgViewLogs::CTabDlgViewLogs(KestromPageHost& host, QWidget* parent)
     , _type(new QComboBox)
     , _site(new QLineEdit)
     , _range(new QCheckBox(QStringLiteral("Specify Time Range : ")))
-    , _fromDate(new QDateEdit(QDate::currentDate().addDays(-1)))
-    , _fromTime(new QTimeEdit(QTime::currentTime()))
-    , _toDate(new QDateEdit(QDate::currentDate()))
-    , _toTime(new QTimeEdit(QTime::currentTime()))
+    , _fromDate(makeDatePicker(QDate::currentDate().addDays(-1)))
+    , _fromTime(makeTimePicker(QTime::currentTime()))
+    , _toDate(makeDatePicker(QDate::currentDate()))
+    , _toTime(makeTimePicker(QTime::currentTime()))
     , _view(new QPushButton(QStringLiteral("View")))
     , _exportAll(new QPushButton(QStringLiteral("Export All to CSV")))
     , _exportSelected(new QPushButton(QStringLiteral("Export Selected to CSV")))
@@ -56,9 +57,11 @@ CTabDlgViewLogs::CTabDlgViewLogs(KestromPageHost& host, QWidget* parent)
     _list->horizontalHeader()->setSectionsClickable(true);
     _list->horizontalHeader()->setSortIndicatorShown(false);
     _list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const int widths[] = {40, 80, 80, 80, 120, 80, 120};
-    for (int c = 0; c < LogViewModel::kColumns; ++c)
-        _list->setColumnWidth(c, widths[c]);
+    // The widths are a minimum: a load widens a column to its content, and the last column
+    // takes the width left over.
+    _list->horizontalHeader()->setStretchLastSection(true);
+    _list->horizontalHeader()->setResizeContentsPrecision(kFitRows);
+    fitColumns();
 
     _type->addItem(QStringLiteral("=== All Log Types ==="), AnyLogId);
     _type->addItem(QStringLiteral("=== All System Logs ==="), AllSystemLogs);
@@ -68,10 +71,6 @@ CTabDlgViewLogs::CTabDlgViewLogs(KestromPageHost& host, QWidget* parent)
     _type->setCurrentIndex(0);
     _type->setFixedWidth(200);
     _range->setChecked(true);
-    for (QDateEdit* d : {_fromDate, _toDate})
-        d->setCalendarPopup(true);
-    for (QTimeEdit* t : {_fromTime, _toTime})
-        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     for (QPushButton* b : {_choose, _revert, _view, _exportAll, _exportSelected, _printAll, _printSelected})
         b->setAutoDefault(false);
     _printAll->hide();
@@ -156,6 +155,16 @@ void CTabDlgViewLogs::OnView()
     _model.beginView();
     _host.sendMessage(AppMessage::ViewLogs, 0);
     _table->endChange();
+    fitColumns();
+}
+
+void CTabDlgViewLogs::fitColumns()
+{
+    static constexpr int kMinimumWidths[] = {40, 80, 80, 80, 120, 80, 120};
+    for (int c = 0; c < LogViewModel::kColumns; ++c) {
+        _list->resizeColumnToContents(c);
+        _list->setColumnWidth(c, std::max(kMinimumWidths[c], _list->columnWidth(c)));
+    }
 }
 
 void CTabDlgViewLogs::OnChooseDatabase()
@@ -197,16 +206,27 @@ void CTabDlgViewLogs::OnExport(bool selectedOnly)
         return;
     }
     if (!selectedOnly) {
-        rows.resize(_model.rows().size());
+        rows.resize(static_cast<std::size_t>(_model.rowCount()));
         for (u32 i = 0; i < rows.size(); ++i)
             rows[i] = i;
     }
-    CsvArchiver csv;
-    csv.open();
-    _host.popup().show(QStringLiteral("Save operation in progress..."), false, 0);
-    _model.exportRows(csv, rows);
-    _host.popup().hide();
-    csv.close();
+    CsvArchiver csv({}, [this] { return _host.now(); });
+    const bool opened = csv.open();
+    // The program names the file: the operator learns where it went, or why it did not.
+    const QString path = QFileInfo(QString::fromStdString(csv.filePath())).absoluteFilePath();
+    if (opened) {
+        _host.popup().show(QStringLiteral("Save operation in progress..."), false, 0);
+        _model.exportRows(csv, rows);
+        _host.popup().hide();
+        csv.close();
+    }
+    const std::string failure = csv.failure();
+    if (failure.empty())
+        _host.dialogs().information(this, QStringLiteral("The logs were exported to %1.").arg(path));
+    else
+        _host.dialogs().exclamation(this,
+            QStringLiteral("The logs could not be exported to %1: %2.")
+                .arg(path, QString::fromStdString(failure)));
 }
 
 void CTabDlgViewLogs::OnPrint(bool selectedOnly)

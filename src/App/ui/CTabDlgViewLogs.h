@@ -50,7 +50,11 @@ public:
     QPushButton* viewButton() const { return _view; }
 
 private:
+    // Rows measured when the columns fit their content: the first ones and those in view.
+    static constexpr int kFitRows = 500;
+
     std::vector<u32> selectedRows() const;
+    void fitColumns();
 
     Kestrom::KestromPageHost& _host;
     Kestrom::LogViewModel _model;

@@ -20,8 +20,11 @@ CViewOperationLogsDlg::CViewOperationLogsDlg(OperationLog& log, UiDialogs& dialo
     setWindowTitle(QStringLiteral("View Fetch Logs"));
     resize(560, 360);
     _list->setSortingEnabled(true);
+    // A long failure line scrolls sideways instead of being cut, and shows whole in its tooltip.
+    _list->setTextElideMode(Qt::ElideNone);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     for (const ZelString& line : _log.lines(&_listedUpTo))
-        _list->addItem(toQt(line));
+        addItem(toQt(line));
     auto* ok = new QPushButton(QStringLiteral("Ok"));
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     auto* clear = new QPushButton(QStringLiteral("Clear Logs"));
@@ -48,7 +51,14 @@ void CViewOperationLogsDlg::addLine(const QString& line, u64 sequence)
     if (sequence <= _listedUpTo)
         return;
     _listedUpTo = sequence;
-    _list->addItem(line);
+    addItem(line);
+}
+
+void CViewOperationLogsDlg::addItem(const QString& line)
+{
+    auto* item = new QListWidgetItem(line);
+    item->setToolTip(line);
+    _list->addItem(item);
 }
 
 void CViewOperationLogsDlg::OnClearLogs()
@@ -61,8 +71,13 @@ void CViewOperationLogsDlg::OnSaveAs()
 {
     const QString path = _dialogs.saveFile(
         this, QStringLiteral("KestromLog"), QStringLiteral("TXT"), QStringLiteral("TXT Files(*.txt)"));
-    if (!path.isEmpty())
-        _log.saveTo(path.toStdString());
+    if (path.isEmpty())
+        return;
+    std::string failure;
+    if (!_log.saveTo(path.toStdString(), &failure))
+        _dialogs.exclamation(this,
+            QStringLiteral("The operation log could not be saved to %1: %2.")
+                .arg(path, QString::fromStdString(failure)));
 }
 
 } // namespace Tavo

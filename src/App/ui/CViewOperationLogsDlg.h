@@ -23,6 +23,8 @@ public:
     void OnSaveAs();
 
 private:
+    void addItem(const QString& line);
+
     Kestrom::OperationLog& _log;
     Kestrom::UiDialogs& _dialogs;
     QListWidget* _list;

@@ -1,9 +1,33 @@
 #include "App/ui/DateTimePickers.h"
 
-#include <QDateEdit>
-#include <QTimeEdit>
-
 namespace Tavo::Kestrom {
+
+namespace {
+
+template <typename Edit> class TabLeavingEdit : public Edit {
+public:
+    using Edit::Edit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
+} // namespace
+
+QDateEdit* makeDatePicker(QDate date)
+{
+    auto* picker = new TabLeavingEdit<QDateEdit>(date);
+    picker->setDisplayFormat(QStringLiteral("MM-dd-yyyy"));
+    picker->setCalendarPopup(true);
+    return picker;
+}
+
+QTimeEdit* makeTimePicker(QTime time)
+{
+    auto* picker = new TabLeavingEdit<QTimeEdit>(QTime(time.hour(), time.minute(), time.second()));
+    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    return picker;
+}
 
 std::time_t dateTimePickersToTime(const QDateEdit* date, const QTimeEdit* time)
 {

@@ -1,7 +1,10 @@
 #include "InformationMessageBox.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QWindow>
 
 InformationMessageBox::InformationMessageBox(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
@@ -32,12 +35,26 @@ void InformationMessageBox::show(const QString& text, bool autoHide, int periodM
     const QRect owner = _owner->frameGeometry();
     move(owner.center() - rect().center());
     QWidget::show();
-    // The caller may block the event loop next (a query on this thread): paint now.
+    // The caller may block the event loop next (a query, stopping the workers): a window the
+    // window system has not mapped yet would drop what is painted now, so wait for it, briefly.
+    waitUntilExposed();
     repaint();
     if (autoHide)
         _hideTimer.start(periodMs);
     else
         _hideTimer.stop();
+}
+
+void InformationMessageBox::waitUntilExposed()
+{
+    QWindow* window = windowHandle();
+    if (window == nullptr || window->isExposed() || _waiting)
+        return;
+    _waiting = true;
+    QDeadlineTimer deadline(kExposeWaitMs);
+    while (!window->isExposed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    _waiting = false;
 }
 
 void InformationMessageBox::hide()

@@ -22,8 +22,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    static constexpr int kExposeWaitMs = 300;
+    void waitUntilExposed();
+
     QWidget* _owner;
     QString _text;
     bool _shown = false;
+    bool _waiting = false;
     QTimer _hideTimer;
 };

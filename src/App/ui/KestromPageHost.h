@@ -31,6 +31,8 @@ public:
     virtual void setHealthTick() = 0;
     // Milliseconds since the system started, 32 bits.
     virtual u32 tickCount() const = 0;
+    // The wall clock, which names the CSV exports.
+    virtual std::time_t now() const = 0;
 };
 
 } // namespace Tavo::Kestrom

@@ -12,7 +12,7 @@ LogViewTableModel::LogViewTableModel(LogViewModel& rows, QObject* parent)
 
 int LogViewTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(_rows.rows().size());
+    return parent.isValid() ? 0 : _rows.rowCount();
 }
 
 int LogViewTableModel::columnCount(const QModelIndex& parent) const
@@ -25,8 +25,7 @@ QVariant LogViewTableModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()
         || index.column() >= columnCount())
         return {};
-    return toQt(
-        _rows.rows()[static_cast<std::size_t>(index.row())].cells[static_cast<std::size_t>(index.column())]);
+    return toQt(_rows.cell(index.row(), index.column()));
 }
 
 QVariant LogViewTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -44,6 +44,11 @@ void QtUiDialogs::exclamation(QWidget* parent, const QString& text)
     QMessageBox::warning(parent, QStringLiteral("Kestrom"), text);
 }
 
+void QtUiDialogs::information(QWidget* parent, const QString& text)
+{
+    QMessageBox::information(parent, QStringLiteral("Kestrom"), text);
+}
+
 std::optional<CustomSiteInput> QtUiDialogs::addCustomSite(QWidget* parent)
 {
     CAddCustomSiteDlg dialog(parent);

@@ -22,6 +22,8 @@ public:
     virtual QString chooseFolder(QWidget* parent, const QString& title) = 0;
     // A message box with the exclamation icon.
     virtual void exclamation(QWidget* parent, const QString& text) = 0;
+    // A message box with the information icon.
+    virtual void information(QWidget* parent, const QString& text) = 0;
     virtual std::optional<CustomSiteInput> addCustomSite(QWidget* parent) = 0;
     // True on OK, with host and port replaced.
     virtual bool editNameServer(QWidget* parent, ZelString& host, i32& port) = 0;
@@ -36,6 +38,7 @@ public:
         QWidget* parent, const QString& name, const QString& suffix, const QString& filter) override;
     QString chooseFolder(QWidget* parent, const QString& title) override;
     void exclamation(QWidget* parent, const QString& text) override;
+    void information(QWidget* parent, const QString& text) override;
     std::optional<CustomSiteInput> addCustomSite(QWidget* parent) override;
     bool editNameServer(QWidget* parent, ZelString& host, i32& port) override;
     void about(QWidget* parent) override;

@@ -12,12 +12,15 @@
 #include "App/ui/CTabDlgViewLogs.h"
 #include "App/ui/CViewOperationLogsDlg.h"
 #include "App/ui/InformationMessageBox.h"
+#include "App/ui/QtText.h"
 #include "support/AppFetchTestKit.h"
 #include "support/AppTestFolder.h"
 #include "support/WindowTestKit.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <filesystem>
 
 #include <QAction>
 #include <QCheckBox>
@@ -81,6 +84,20 @@ protected:
         }
         sqlite3_close(db);
         return count;
+    }
+
+    // A log database as a fetch leaves it, with the rows the SQL inserts.
+    static void storeLogs(const std::string& path, const char* rowsSql)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        const std::string sql
+            = std::string("CREATE TABLE logs (num INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER "
+                          "NOT NULL, time INTEGER, data CHARACTER(32), sitename CHARACTER(64), "
+                          "address CHARACTER(64));")
+            + rowsSql;
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
     }
 
     std::string operationLogText()
@@ -288,18 +305,10 @@ TEST_F(MainWindowTest, ViewOfAnEmptyDatabaseReenablesThePages)
 
 TEST_F(MainWindowTest, ViewOfSixtyThousandRowsLoadsFiftyThousand)
 {
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(folder.file("logs.db").c_str(), &db);
-        sqlite3_exec(db,
-            "CREATE TABLE logs (num INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER NOT NULL, time INTEGER, "
-            "data CHARACTER(32), sitename CHARACTER(64), address CHARACTER(64));"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
-            "INSERT INTO logs (id, time, data, sitename, address) SELECT 10001, 1297148709 + i, 'd', 'S', "
-            "'A' FROM n;",
-            nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    storeLogs(folder.file("logs.db"),
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+        "INSERT INTO logs (id, time, data, sitename, address) SELECT 10001, 1297148709 + i, 'd', 'S', "
+        "'A' FROM n;");
     select("View Logs");
     CTabDlgViewLogs* page = dialog->viewLogsPage();
     page->rangeBox()->setChecked(false);
@@ -320,18 +329,10 @@ TEST_F(MainWindowTest, ViewChooseAndRevert)
 {
     // A database from elsewhere, with two rows.
     const std::string other = folder.file("other.db");
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(other.c_str(), &db);
-        sqlite3_exec(db,
-            "CREATE TABLE logs (num INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER NOT NULL, time INTEGER, "
-            "data CHARACTER(32), sitename CHARACTER(64), address CHARACTER(64));"
-            "INSERT INTO logs (id, time, data, sitename, address) VALUES (1, 1297148709, 'x', 'Far', 'a');"
-            "INSERT INTO logs (id, time, data, sitename, address) VALUES (10001, 1297148710, 'y', 'Far', "
-            "'a');",
-            nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    storeLogs(other,
+        "INSERT INTO logs (id, time, data, sitename, address) VALUES (1, 1297148709, 'x', 'Far', 'a');"
+        "INSERT INTO logs (id, time, data, sitename, address) VALUES (10001, 1297148710, 'y', 'Far', "
+        "'a');");
     select("View Logs");
     CTabDlgViewLogs* page = dialog->viewLogsPage();
     page->rangeBox()->setChecked(false);
@@ -355,6 +356,107 @@ TEST_F(MainWindowTest, ViewChooseAndRevert)
     EXPECT_EQ(page->databaseLabel()->text(), QStringLiteral("Main DB"));
     page->OnRevertDatabase();
     EXPECT_TRUE(page->usingMainDatabase());
+}
+
+TEST_F(MainWindowTest, ALongStatusLineElidesAndKeepsTheWindowWidth)
+{
+    const int width = dialog->width();
+    CTabDlgGeneral* page = dialog->generalPage();
+    const QString site(300, QLatin1Char('W'));
+    const QString line
+        = QStringLiteral("Cannot establish connection to %1 [10.0.0.1]. (using TARNIS : No)").arg(site);
+    page->showStatusLine(fromQt(line));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->width(), width);
+    EXPECT_LE(dialog->minimumSizeHint().width(), width);
+    EXPECT_EQ(page->statusLineLabel()->text(), line);
+    EXPECT_EQ(page->statusLineLabel()->toolTip(), line);
+    EXPECT_TRUE(page->statusLineLabel()->shownText().endsWith(QChar(0x2026)));
+}
+
+TEST_F(MainWindowTest, TypedDatesAreTakenAndTabMovesBetweenPickers)
+{
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    CTabDlgGeneral* page = dialog->generalPage();
+    struct Case {
+        QDateEdit* date;
+        QTimeEdit* time;
+    } cases[] = {{page->fromDate(), page->fromTime()}, {page->toDate(), page->toTime()}};
+    for (const Case& c : cases) {
+        c.date->setFocus();
+        ASSERT_TRUE(c.date->hasFocus());
+        c.date->setSelectedSection(QDateTimeEdit::MonthSection);
+        QTest::keyClicks(c.date, "02082011");
+        EXPECT_EQ(c.date->date(), QDate(2011, 2, 8));
+        QTest::keyClick(c.date, Qt::Key_Tab);
+        EXPECT_TRUE(c.time->hasFocus());
+        c.time->setSelectedSection(QDateTimeEdit::HourSection);
+        QTest::keyClicks(c.time, "070509");
+        EXPECT_EQ(c.time->time(), QTime(7, 5, 9));
+    }
+}
+
+TEST_F(MainWindowTest, ViewerColumnsWidenToTheirContent)
+{
+    storeLogs(folder.file("logs.db"),
+        "INSERT INTO logs (id, time, data, sitename, address) VALUES (10037, 1297148709, "
+        "'WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW', 'WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW', '192.168.100.200');");
+    select("View Logs");
+    CTabDlgViewLogs* page = dialog->viewLogsPage();
+    QTRY_VERIFY(page->list()->isVisible());
+    page->rangeBox()->setChecked(false);
+    QTest::mouseClick(page->viewButton(), Qt::LeftButton);
+    ASSERT_EQ(page->list()->model()->rowCount(), 1);
+    const int minimum[] = {40, 80, 80, 80, 120, 80, 120};
+    int total = 0;
+    for (int c = 0; c < 7; ++c) {
+        const int width = page->list()->columnWidth(c);
+        const QString text = page->list()->model()->index(0, c).data().toString();
+        EXPECT_GE(width, minimum[c]) << c;
+        EXPECT_GT(width, page->list()->fontMetrics().horizontalAdvance(text)) << c;
+        total += width;
+    }
+    // The table uses the free width.
+    EXPECT_GE(total, page->list()->viewport()->width());
+}
+
+TEST_F(MainWindowTest, ExportSaysWhereTheFileWentOrWhyItDidNot)
+{
+    setenv("TZ", "UTC", 1);
+    tzset();
+    // The export goes to the working directory.
+    struct WorkingDirectory {
+        explicit WorkingDirectory(const std::string& path) { std::filesystem::current_path(path); }
+        ~WorkingDirectory() { std::filesystem::current_path(before); }
+        std::filesystem::path before = std::filesystem::current_path();
+    } workingDirectory(folder.path());
+    storeLogs(folder.file("logs.db"),
+        "INSERT INTO logs (id, time, data, sitename, address) VALUES (1, 1297148709, 'x', 'Far', 'a');");
+    select("View Logs");
+    CTabDlgViewLogs* page = dialog->viewLogsPage();
+    page->rangeBox()->setChecked(false);
+    QTest::mouseClick(page->viewButton(), Qt::LeftButton);
+    ASSERT_EQ(page->list()->model()->rowCount(), 1);
+
+    // 1297160000 is 02-08-2011 10:13:20 UTC.
+    page->OnExport(false);
+    const std::string written = folder.file("02-08-2011 10;13;20.csv");
+    EXPECT_EQ(dialogs.notices,
+        (std::vector<QString> {
+            QStringLiteral("The logs were exported to %1.").arg(QString::fromStdString(written))}));
+    EXPECT_EQ(AppTestFolder::read(written),
+        "Log Type (System/Event),Site Name,Site Address,Event Name,Event Info,Occur Time\r\n"
+        "Event,Far,a,Alarm In,x,02-08-2011 07:05:09\r\n");
+
+    clock.set(1297160001);
+    const std::string blocked = folder.file("02-08-2011 10;13;21.csv");
+    std::filesystem::create_directory(blocked);
+    page->OnExport(false);
+    EXPECT_EQ(dialogs.messages,
+        (std::vector<QString> {QStringLiteral("The logs could not be exported to %1: Is a directory.")
+                                   .arg(QString::fromStdString(blocked))}));
+    EXPECT_EQ(dialogs.notices.size(), 1u);
 }
 
 TEST_F(MainWindowTest, PopupHidesAfterItsPeriodAndASecondShowRestartsIt)

@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 using namespace Tavo;
 using namespace Tavo::Kestrom;
@@ -42,6 +44,7 @@ struct PageHost : KestromPageHost {
     OperationLog& operationLog() override { return log; }
     void setHealthTick() override { ++ticks; }
     u32 tickCount() const override { return 1; }
+    std::time_t now() const override { return 1297148709; }
 
     ScriptedDialogs scripted;
     OperationLog log;
@@ -117,6 +120,73 @@ TEST_F(SmallDialogsTest, OperationLogWindowListsSortedAndSavesInOrder)
     host.scripted.files.push_back(QString::fromStdString(folder.file("KestromLog.txt")));
     window.OnSaveAs();
     EXPECT_EQ(AppTestFolder::read(folder.file("KestromLog.txt")), "");
+}
+
+TEST_F(SmallDialogsTest, OperationLogWindowShowsALongLineWholeAndReportsAFailedSave)
+{
+    AppTestFolder folder;
+    PageHost host;
+    OperationLog log([] { return std::time_t(1297148709); });
+    const ZelString line
+        = log.append(ZelString(u"Cannot establish connection to ") + ZelString(std::u16string(300, u'N')));
+    CViewOperationLogsDlg window(log, host.scripted, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(window.list()->count(), 1);
+    EXPECT_EQ(window.list()->item(0)->toolTip(), QString::fromStdU16String(line.text()));
+    QTRY_VERIFY(window.list()->horizontalScrollBar()->maximum() > 0);
+
+    // A folder that is a regular file fails for root too.
+    folder.write("plain", "");
+    const QString path = QString::fromStdString(folder.file("plain/KestromLog.txt"));
+    host.scripted.files.push_back(path);
+    window.OnSaveAs();
+    EXPECT_EQ(host.scripted.messages,
+        (std::vector<QString> {
+            QStringLiteral("The operation log could not be saved to %1: Not a directory.").arg(path)}));
+}
+
+TEST_F(SmallDialogsTest, HealthPageTextsReadAgainstTheirBackground)
+{
+    // The contrast formula on pairs whose ratios are known.
+    struct Case {
+        QColor a, b;
+        double ratio;
+    } cases[] = {
+        {Qt::black, Qt::white, 21.0},
+        {Qt::white, Qt::white, 1.0},
+        {QColor(0x77, 0x77, 0x77), Qt::white, 4.48},
+        {QColor(0x76, 0x76, 0x76), Qt::white, 4.54},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(CTabDlgHealth::contrastRatio(c.a, c.b), c.ratio, 0.01) << c.a.name().toStdString();
+
+    // The darkest ink of the legend, as drawn, against the page's face.
+    PageHost host;
+    CTabDlgHealth page(host, nullptr);
+    page.resize(640, 500);
+    const QImage image = page.grab().toImage();
+    const QColor face = page.palette().color(QPalette::Window);
+    QColor darkest = face;
+    for (int y = 57; y < 57 + 100; ++y)
+        for (int x = 285; x < 500; ++x)
+            if (qGray(image.pixel(x, y)) < qGray(darkest.rgb()))
+                darkest = QColor(image.pixel(x, y));
+    EXPECT_GE(CTabDlgHealth::contrastRatio(darkest, face), 4.5) << darkest.name().toStdString();
+    EXPECT_GE(CTabDlgHealth::contrastRatio(CTabDlgHealth::mutedTextColour(page.palette()), face), 4.5);
+}
+
+TEST_F(SmallDialogsTest, PopupIsOnScreenWhenShowReturns)
+{
+    QWidget owner;
+    owner.resize(600, 400);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    InformationMessageBox popup(&owner);
+    // The caller may block right after: nothing may be left for the event loop.
+    popup.show(QStringLiteral("Canceling ongong operations... Please wait..."), false, 0);
+    ASSERT_NE(popup.windowHandle(), nullptr);
+    EXPECT_TRUE(popup.windowHandle()->isExposed());
 }
 
 TEST_F(SmallDialogsTest, HealthPageTicksTwoSecondsAfterTheLastStatus)
