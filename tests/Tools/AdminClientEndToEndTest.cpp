@@ -23,6 +23,7 @@
 #include <mutex>
 #include <netdb.h>
 #include <thread>
+#include <utility>
 
 using namespace Tavo;
 using namespace Tavo::Sim;
@@ -831,6 +832,65 @@ TEST_F(AdminClientEndToEnd, ASlowNameLookupHoldsUpNoOtherSite)
         ASSERT_TRUE(client.open(kMaxSessions, 0, 8201, nullptr, VersionInfo::programVersion(), kIdleMs));
     }
     setHostLookup(previous);
+}
+
+// Builds the status request after running a hook once, on the requesting thread.
+class HookedStatusAnalyzer : public Type20AdminClientPacketAnalyzer {
+public:
+    static std::function<void()>& duringBuild()
+    {
+        static std::function<void()>& hook = *new std::function<void()>;
+        return hook;
+    }
+    bool buildStatusRequest(Packet& packet) override
+    {
+        if (std::function<void()> hook = std::exchange(duringBuild(), nullptr))
+            hook();
+        return Type20AdminClientPacketAnalyzer::buildStatusRequest(packet);
+    }
+};
+
+// A request whose session ends while it is built, its channel and context already serving the
+// next connection, is refused: it never reaches the next recorder.
+TEST_F(AdminClientEndToEnd, ARequestOutlivingItsSessionNeverReachesTheNextRecorder)
+{
+    client.close();
+    client.setAnalyzerFactoryForTest([](AdminAnalyzerFamily family) -> std::unique_ptr<ClientPacketAnalyzer> {
+        if (family == AdminAnalyzerFamily::Type20)
+            return std::make_unique<HookedStatusAnalyzer>();
+        return nullptr;
+    });
+    // One channel and one context: the next connection takes both.
+    ASSERT_TRUE(client.open(1, 0, 8201, nullptr, VersionInfo::programVersion(), kIdleMs));
+    const i32 site = connectAndLogIn(recorder.port());
+    ASSERT_GE(site, 0);
+    SimRecorder next;
+    next.setCredentials("admin", "abc");
+    ASSERT_TRUE(next.start());
+
+    bool reused = false;
+    HookedStatusAnalyzer::duringBuild() = [&] {
+        client.disconnect(site);
+        if (!listener.waitFor("onDisconnected("))
+            return;
+        // The channel is free once the dispatcher has released the session and its context.
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (client.connect(siteAt(next.port()), kUserData) == site) {
+                reused = true;
+                return;
+            }
+            std::this_thread::yield();
+        }
+    };
+    EXPECT_FALSE(client.requestStatus(site));
+    ASSERT_TRUE(reused);
+    ASSERT_TRUE(listener.waitFor("onConnected(", 2));
+    // The next recorder saw its own connection's packets only, and the session works.
+    EXPECT_TRUE(next.receivedPackets(101).empty());
+    ASSERT_TRUE(client.requestStatus(site));
+    ASSERT_TRUE(next.waitForPacketsOfType(101, 1, 5s));
+    EXPECT_EQ(recorder.receivedPackets(101).size(), 0u);
 }
 
 } // namespace
