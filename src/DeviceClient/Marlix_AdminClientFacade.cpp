@@ -98,7 +98,12 @@ bool Marlix_AdminClientFacade::open()
 
 void Marlix_AdminClientFacade::close()
 {
-    _isOpen.store(false);
+    {
+        // A session end tests the flag and arms its reconnect under this mutex: once the flag is
+        // clear, no reconnect is armed that the cancel below would miss.
+        ZelMutexGuard guard(&_connectionMutex);
+        _isOpen.store(false);
+    }
     // A running reconnect takes the connection-state mutex: none is held while waiting for it.
     _reconnectTimer.cancelAll(true);
     ClientFacade::close();
