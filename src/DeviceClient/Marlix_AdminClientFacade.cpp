@@ -98,7 +98,12 @@ bool Marlix_AdminClientFacade::open()
 
 void Marlix_AdminClientFacade::close()
 {
-    _isOpen.store(false);
+    {
+        // A session end tests the flag and arms its reconnect under this mutex: once the flag is
+        // clear, no reconnect is armed that the cancel below would miss.
+        ZelMutexGuard guard(&_connectionMutex);
+        _isOpen.store(false);
+    }
     // A running reconnect takes the connection-state mutex: none is held while waiting for it.
     _reconnectTimer.cancelAll(true);
     ClientFacade::close();
@@ -166,7 +171,6 @@ void Marlix_AdminClientFacade::sendOnHandle(i32 handle, const char16_t* operatio
 
 i32 Marlix_AdminClientFacade::connect(const RemoteSiteInfo& site, i32 userData)
 {
-    ZelMutexGuard guard(&_connectionMutex);
     u32 port = site._adminPort;
     if (site._useWatchPort != 0)
         port = site._watchPort;
@@ -174,7 +178,11 @@ i32 Marlix_AdminClientFacade::connect(const RemoteSiteInfo& site, i32 userData)
         port = site._alternatePort;
     const ConnectInfo info(site._host, static_cast<u16>(port), site._user, site._password, site._versionInfo,
         0, 0, site._connectOption, site._useAlternatePort, 0);
-    const i32 handle = ClientFacade::connect(info, userData);
+    // A host name may take seconds to look up, and the receive slots of every site take the
+    // connection-state mutex: it is looked up first.
+    const SocketAddress address = resolveAddress(info);
+    ZelMutexGuard guard(&_connectionMutex);
+    const i32 handle = ClientFacade::connect(info, address, userData);
     if (handle == -1)
         return -1;
     const i32 index = siteOf(handle);
@@ -462,15 +470,25 @@ void Marlix_AdminClientFacade::reconnect(u32 slotIndex, std::atomic<bool>*)
     i32 key = 0;
     i32 userData = 0;
     try {
+        ConnectInfo info;
+        {
+            ZelMutexGuard guard(&_connectionMutex);
+            key = _repositoryManager.keyAt(site);
+            Marlix_AdminClientRepository* repository = _repositoryManager.find(key);
+            if (repository == nullptr) {
+                releaseChannel(site);
+                return;
+            }
+            info = repository->connectInfo();
+            userData = repository->userData();
+        }
+        // Looked up outside the mutex, as in connect; the channel stays reserved meanwhile, and a
+        // close waits for this callback before it releases the repositories.
+        const SocketAddress address = resolveAddress(info);
         ZelMutexGuard guard(&_connectionMutex);
-        key = _repositoryManager.keyAt(site);
         releaseChannel(site);
-        Marlix_AdminClientRepository* repository = _repositoryManager.find(key);
-        if (repository == nullptr)
-            return;
-        userData = repository->userData();
-        if (_isOpen.load()) {
-            const i32 handle = connectOnChannel(repository->connectInfo(), site, userData);
+        if (_isOpen.load() && _repositoryManager.find(key) != nullptr) {
+            const i32 handle = connectOnChannel(info, address, site, userData);
             if (handle != -1) {
                 // The new session keeps the connect info and user data of the old one.
                 AllDataMutexes all({&_logInfoMutex, &_systemLogMutex, &_eventLogMutex, &_statusMutex,

@@ -5,6 +5,7 @@
 #include "Quarn/NetworkChannel.h"
 #include "Quarn/SocketAddress.h"
 
+#include <atomic>
 #include <mutex>
 #include <netinet/in.h>
 
@@ -82,7 +83,8 @@ public:
     // lastSslError tells want-read (2) and want-write (3) from failure.
     i32 sslReadInto(Packet& packet);
     i32 sslWriteFrom(Packet& packet);
-    bool isSslEstablished() const { return _sslEstablished; }
+    // Read by senders on any thread while the dispatcher may be closing the channel.
+    bool isSslEstablished() const { return _sslEstablished.load(); }
     bool hasSslSession() const { return _ssl != nullptr; }
     // The TLS library's error class of the last failed TLS call on this channel (0 none).
     i32 lastSslError() const { return _lastSslError; }
@@ -95,7 +97,7 @@ protected:
     SocketAddress _local;
     bool _connected = false;
     SSL* _ssl = nullptr;
-    bool _sslEstablished = false;
+    std::atomic<bool> _sslEstablished {false};
     i32 _lastSslError = 0;
     std::mutex _sslMutex;
 

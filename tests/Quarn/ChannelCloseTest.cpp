@@ -142,4 +142,32 @@ TEST(ChannelClose, CallsOnAClosedChannelFailWithoutTouchingAnyDescriptor)
     EXPECT_EQ(SocketApiWrapper::lastError(), SocketError::NotSocket);
 }
 
+// A sender on another thread asks whether the channel speaks TLS (to choose how a packet goes
+// out) while the dispatcher closes the channel and connects it again.
+TEST(ChannelClose, TheTlsFlagMayBeReadWhileTheChannelClosesAndConnects)
+{
+    unsigned short port = 0;
+    ScopedFd listener = listenOnLoopback(port, 64);
+    ASSERT_GE(listener.get(), 0);
+    SocketChannel channel;
+    std::atomic<bool> reading {false};
+    std::atomic<bool> stop {false};
+    std::thread sender([&] {
+        while (!stop.load()) {
+            (void)channel.isSslEstablished();
+            reading.store(true);
+        }
+    });
+    while (!reading.load())
+        std::this_thread::yield();
+    for (int i = 0; i < 20; ++i) {
+        channel.open();
+        EXPECT_TRUE(channel.connect(SocketAddress(ZelString("127.0.0.1"), port)));
+        channel.close(false);
+    }
+    stop.store(true);
+    sender.join();
+    EXPECT_FALSE(channel.isSslEstablished());
+}
+
 } // namespace

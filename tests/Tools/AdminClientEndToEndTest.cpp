@@ -11,13 +11,19 @@
 #include "DeviceClient/Marlix_AdminClient.h"
 #include "DeviceClient/Marlix_AdminClientFacade.h"
 #include "DeviceClient/Type20AdminClientPacketAnalyzer.h"
+#include "Quarn/SocketAddress.h"
 #include "SimRecorder/SimRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <netdb.h>
 #include <thread>
+#include <utility>
 
 using namespace Tavo;
 using namespace Tavo::Sim;
@@ -708,6 +714,183 @@ TEST_F(AdminClientEndToEnd, ARequestThatFindsTheQueueFullSendsNothing)
     EXPECT_EQ(requests.size(), accepted);
     for (const SimPacket& p : requests)
         EXPECT_EQ(p.payload, requests.front().payload);
+}
+
+} // namespace
+
+namespace {
+
+// A resolver that answers 127.0.0.1 for "slow.test" and holds that answer back, from the given
+// lookup on, until the test lets it go.
+struct HeldResolver {
+    std::mutex lock;
+    std::condition_variable changed;
+    int holdFrom = 1;
+    int calls = 0;
+    bool holding = false;
+    bool released = false;
+
+    static HeldResolver& instance()
+    {
+        static HeldResolver& resolver = *new HeldResolver;
+        return resolver;
+    }
+    void reset(int from)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        holdFrom = from;
+        calls = 0;
+        holding = false;
+        released = false;
+    }
+    bool waitHolding()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, 10s, [&] { return holding; });
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            released = true;
+        }
+        changed.notify_all();
+    }
+    static int lookup(const char* name, std::vector<std::string>& out)
+    {
+        HeldResolver& r = instance();
+        std::unique_lock<std::mutex> guard(r.lock);
+        if (std::string(name) != "slow.test")
+            return EAI_NONAME;
+        if (++r.calls >= r.holdFrom) {
+            r.holding = true;
+            r.changed.notify_all();
+            // Bounded, so that a failing test still ends.
+            r.changed.wait_for(guard, 20s, [&] { return r.released; });
+        }
+        out.push_back("127.0.0.1");
+        return 0;
+    }
+};
+
+// While one site's host name is being looked up (for a connect, or for the reconnect after a
+// refused identity), the replies of another open site are handled.
+TEST_F(AdminClientEndToEnd, ASlowNameLookupHoldsUpNoOtherSite)
+{
+    struct Row {
+        const char* name;
+        int heldLookup;
+        bool refuse;
+    };
+    const Row rows[] = {
+        {"the lookup of a connect", 1, false},
+        {"the lookup of a reconnect", 2, true},
+    };
+    HeldResolver& resolver = HeldResolver::instance();
+    const HostLookup previous = setHostLookup(&HeldResolver::lookup);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        resolver.reset(row.heldLookup);
+        listener.clear();
+        const i32 open = connectAndLogIn(recorder.port());
+        ASSERT_GE(open, 0);
+        SimRecorder named;
+        named.setCredentials("admin", "abc");
+        if (row.refuse) {
+            named.setHelloReply(SimHelloReply::Refuse25);
+            listener.answerReconnects(1, VersionInfo(9, 3, u"0200", 0));
+        }
+        ASSERT_TRUE(named.start());
+        RemoteSiteInfo site = siteAt(named.port());
+        site._host = u"slow.test";
+        site._hostCopy = u"slow.test";
+
+        std::atomic<i32> namedSite {-1};
+        std::thread connector([&] { namedSite = client.connect(site, kUserData); });
+        const bool held = resolver.waitHolding();
+        const std::string status = "onRemoteStatus(" + std::to_string(open);
+        const auto start = std::chrono::steady_clock::now();
+        const bool requested = held && client.requestStatus(open);
+        const bool handled = requested && listener.waitFor(status, 1, 5s);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        resolver.release();
+        connector.join();
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(handled) << "the status reply waited for another site's lookup";
+        std::printf("status round trip during a held lookup: %lld us\n",
+            static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()));
+
+        // The held site goes on once its name is known.
+        ASSERT_GE(namedSite.load(), 0);
+        if (row.refuse) {
+            ASSERT_TRUE(listener.waitFor("onDisconnected(" + std::to_string(namedSite.load()) + ",3,"));
+            EXPECT_EQ(named.hellos().size(), 2u);
+        } else {
+            ASSERT_TRUE(listener.waitFor("onConnected(", 2));
+        }
+        client.close();
+        ASSERT_TRUE(client.open(kMaxSessions, 0, 8201, nullptr, VersionInfo::programVersion(), kIdleMs));
+    }
+    setHostLookup(previous);
+}
+
+// Builds the status request after running a hook once, on the requesting thread.
+class HookedStatusAnalyzer : public Type20AdminClientPacketAnalyzer {
+public:
+    static std::function<void()>& duringBuild()
+    {
+        static std::function<void()>& hook = *new std::function<void()>;
+        return hook;
+    }
+    bool buildStatusRequest(Packet& packet) override
+    {
+        if (std::function<void()> hook = std::exchange(duringBuild(), nullptr))
+            hook();
+        return Type20AdminClientPacketAnalyzer::buildStatusRequest(packet);
+    }
+};
+
+// A request whose session ends while it is built, its channel and context already serving the
+// next connection, is refused: it never reaches the next recorder.
+TEST_F(AdminClientEndToEnd, ARequestOutlivingItsSessionNeverReachesTheNextRecorder)
+{
+    client.close();
+    client.setAnalyzerFactoryForTest([](AdminAnalyzerFamily family) -> std::unique_ptr<ClientPacketAnalyzer> {
+        if (family == AdminAnalyzerFamily::Type20)
+            return std::make_unique<HookedStatusAnalyzer>();
+        return nullptr;
+    });
+    // One channel and one context: the next connection takes both.
+    ASSERT_TRUE(client.open(1, 0, 8201, nullptr, VersionInfo::programVersion(), kIdleMs));
+    const i32 site = connectAndLogIn(recorder.port());
+    ASSERT_GE(site, 0);
+    SimRecorder next;
+    next.setCredentials("admin", "abc");
+    ASSERT_TRUE(next.start());
+
+    bool reused = false;
+    HookedStatusAnalyzer::duringBuild() = [&] {
+        client.disconnect(site);
+        if (!listener.waitFor("onDisconnected("))
+            return;
+        // The channel is free once the dispatcher has released the session and its context.
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (client.connect(siteAt(next.port()), kUserData) == site) {
+                reused = true;
+                return;
+            }
+            std::this_thread::yield();
+        }
+    };
+    EXPECT_FALSE(client.requestStatus(site));
+    ASSERT_TRUE(reused);
+    ASSERT_TRUE(listener.waitFor("onConnected(", 2));
+    // The next recorder saw its own connection's packets only, and the session works.
+    EXPECT_TRUE(next.receivedPackets(101).empty());
+    ASSERT_TRUE(client.requestStatus(site));
+    ASSERT_TRUE(next.waitForPacketsOfType(101, 1, 5s));
+    EXPECT_EQ(recorder.receivedPackets(101).size(), 0u);
 }
 
 } // namespace

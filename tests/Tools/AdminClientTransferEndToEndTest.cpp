@@ -91,9 +91,11 @@ protected:
         ASSERT_TRUE(listener.waitFor(report, before + 1));
     }
 
-    // A status round trip: everything the recorder sent before it has been handled.
+    // Everything injected so far has been handled: once the recorder has queued it, the reply to
+    // a status request follows it on the wire, and the client handles both in order.
     void settle(i32 site)
     {
+        ASSERT_TRUE(recorder.waitForInjections(5s));
         const std::string report = "onRemoteStatus(" + std::to_string(site);
         const std::size_t before = listener.count(report);
         ASSERT_TRUE(client.requestStatus(site));

@@ -284,10 +284,25 @@ void SimRecorder::dropConnections(bool reset)
 
 void SimRecorder::inject(const Bytes& bytes)
 {
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        ++_injectionsAsked;
+    }
     post([this, bytes] {
         for (Connection* connection : connections())
             send(*connection, bytes);
+        {
+            std::lock_guard<std::mutex> guard(_lock);
+            ++_injectionsQueued;
+        }
+        _changed.notify_all();
     });
+}
+
+bool SimRecorder::waitForInjections(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> guard(_lock);
+    return _changed.wait_for(guard, timeout, [&] { return _injectionsQueued >= _injectionsAsked; });
 }
 
 void SimRecorder::pauseReading(bool paused)

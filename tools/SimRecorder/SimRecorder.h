@@ -158,6 +158,9 @@ public:
     // Writes bytes as they are (whole packets made by the test) to every open connection, from
     // the loop thread, after what is queued already.
     void inject(const Bytes& bytes);
+    // True once every injection asked for so far has been queued on the connections: any reply
+    // the recorder makes after that follows the injected bytes on the wire.
+    bool waitForInjections(std::chrono::milliseconds timeout) const;
     // Stops (or resumes) reading every open connection: what the client sends piles up in the
     // kernel and then in the client's own queue.
     void pauseReading(bool paused);
@@ -213,6 +216,8 @@ private:
     std::vector<SimLogin> _logins;
     int _accepted = 0;
     int _closed = 0;
+    std::size_t _injectionsAsked = 0;
+    std::size_t _injectionsQueued = 0;
 
     // Loop thread only.
     std::map<int, Session> _sessions;

@@ -100,8 +100,9 @@ void ClientFacade::onReceive321(
 {
 }
 
-SocketAddress ClientFacade::directAddress(const ConnectInfo& info)
+SocketAddress ClientFacade::resolveAddress(const ConnectInfo& info)
 {
+    // A relayed session connects to the relay's address, which the connect info carries.
     if (!info.relay().relayAddress().addressText().isEmpty())
         return SocketAddress();
     return SocketAddress(info.host(), static_cast<u16>(info.port()));
@@ -109,14 +110,23 @@ SocketAddress ClientFacade::directAddress(const ConnectInfo& info)
 
 i32 ClientFacade::connect(const ConnectInfo& info, i32 userData)
 {
-    const SocketAddress address = directAddress(info);
+    return connect(info, resolveAddress(info), userData);
+}
+
+i32 ClientFacade::connect(const ConnectInfo& info, const SocketAddress& address, i32 userData)
+{
     ZelMutexGuard guard(&_mutex);
     return connectAt(findFreeChannel(), info, address, userData);
 }
 
 i32 ClientFacade::connectOnChannel(const ConnectInfo& info, i32 channel, i32 userData)
 {
-    const SocketAddress address = directAddress(info);
+    return connectOnChannel(info, resolveAddress(info), channel, userData);
+}
+
+i32 ClientFacade::connectOnChannel(
+    const ConnectInfo& info, const SocketAddress& address, i32 channel, i32 userData)
+{
     ZelMutexGuard guard(&_mutex);
     // The channel may still be closing: the caller tries again later.
     if (channel < 0 || channel >= _maxChannels || _sessions.empty()

@@ -59,10 +59,16 @@ public:
     virtual void onReceive321(i32 handle, u8 value, const std::vector<ZelUPnPPortSet>& portSets,
         const std::vector<ZelUPnPPortInquiry>& inquiries);
 
-    // The new session's handle; -1 when no channel, context or client channel is free.
+    // The address a connect for info goes to: a host name is looked up (which may take seconds),
+    // so a caller that holds a lock of its own resolves first and passes the address in.
+    static SocketAddress resolveAddress(const ConnectInfo& info);
+    // The new session's handle; -1 when no channel, context or client channel is free. The first
+    // form resolves the address before it takes any lock.
     i32 connect(const ConnectInfo& info, i32 userData);
+    i32 connect(const ConnectInfo& info, const SocketAddress& address, i32 userData);
     // As connect, on the given channel (a reserved one); -1 also when it is still in use.
     i32 connectOnChannel(const ConnectInfo& info, i32 channel, i32 userData);
+    i32 connectOnChannel(const ConnectInfo& info, const SocketAddress& address, i32 channel, i32 userData);
 
     void close() override;
     CommonSession* sessionAt(i32 channel) override;
@@ -80,8 +86,6 @@ protected:
     void createSessions();
 
 private:
-    // The direct address of info, looked up before any lock is taken.
-    static SocketAddress directAddress(const ConnectInfo& info);
     // Binds a context and starts the session on channel. Caller holds _mutex.
     bool startOnChannel(i32 channel, const ConnectInfo& info, const SocketAddress& address, i32 userData);
     i32 connectAt(i32 channel, const ConnectInfo& info, const SocketAddress& address, i32 userData);

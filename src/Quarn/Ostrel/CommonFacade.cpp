@@ -10,6 +10,7 @@
 #include "Quarn/Ostrel/PacketAnalyzer.h"
 #include "Quarn/Ostrel/QueueOverflowException.h"
 #include "Quarn/Ostrel/SessionHandleCounter.h"
+#include "Quarn/Wendle/SessionContext.h"
 #include "ZelFoundation/ZelAssert.h"
 #include "ZelFoundation/ZelMutexGuard.h"
 
@@ -121,6 +122,16 @@ CommonSession& CommonFacade::sessionByHandle(i32 handle)
     return *session;
 }
 
+CommonFacade::SendTarget CommonFacade::sendTargetOf(i32 handle)
+{
+    ZelMutexGuard guard(&_mutex);
+    // A session's context is reset only after its handle has gone: while the handle is here,
+    // the binding read now is the one that serves it.
+    CommonSession& session = sessionByHandle(handle);
+    SessionContext* context = session.context();
+    return {&session, context, context != nullptr ? context->binding() : 0};
+}
+
 SocketAddress CommonFacade::peerAddressOf(i32 handle)
 {
     return sessionByHandle(handle).peerAddress();
@@ -128,7 +139,8 @@ SocketAddress CommonFacade::peerAddressOf(i32 handle)
 
 void CommonFacade::sendPacket(i32 handle, Packet& packet, i32 selector, i32 tag, bool copy)
 {
-    sessionByHandle(handle).sendPacket(packet, selector, tag, copy);
+    const SendTarget target = sendTargetOf(handle);
+    CommonSession::sendPacketOn(target.context, target.binding, packet, selector, tag, copy);
 }
 
 void CommonFacade::disconnect(i32 handle, bool graceful)

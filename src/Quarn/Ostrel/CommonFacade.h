@@ -22,6 +22,7 @@ namespace Tavo {
 class CommonSession;
 class Dispatcher;
 class PacketAnalyzer;
+class SessionContext;
 class ZelObject;
 class ZelProductInfo;
 class ZelRemoteStatus;
@@ -66,6 +67,14 @@ public:
 
     // InvalidHandleException "CommonFacade::sessionByHandle" for an unknown handle.
     CommonSession& sessionByHandle(i32 handle);
+    // Where a packet for a handle goes: its session, and the context binding that serves the
+    // handle, looked up in one step. Throws as sessionByHandle.
+    struct SendTarget {
+        CommonSession* session = nullptr;
+        SessionContext* context = nullptr;
+        u64 binding = 0;
+    };
+    SendTarget sendTargetOf(i32 handle);
     SocketAddress peerAddressOf(i32 handle);
     void sendPacket(i32 handle, Packet& packet, i32 selector, i32 tag, bool copy);
     // The close reports reason 1 whatever was recorded before.

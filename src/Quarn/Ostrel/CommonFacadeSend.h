@@ -11,14 +11,16 @@ namespace Tavo {
 template <class Analyzer, class Build>
 void CommonFacade::sendBuilt(i32 handle, const char16_t* operation, i32 selector, Build build)
 {
-    CommonSession& session = sessionByHandle(handle);
-    auto* analyzer = dynamic_cast<Analyzer*>(session.packetAnalyzer());
+    const SendTarget target = sendTargetOf(handle);
+    auto* analyzer = dynamic_cast<Analyzer*>(target.session->packetAnalyzer());
     if (analyzer == nullptr)
         throw UnsupportedPacketTypeException(operation);
     ZelMutexGuard work(&_workMutex);
     if (!build(*analyzer, static_cast<Packet&>(_workPacket)))
         throw UnsupportedPacketTypeException(operation);
-    session.sendPacket(_workPacket, selector, 0, true);
+    // The handle may have ended while the work packet was awaited or built: the binding looked
+    // up with it keeps the packet off whatever connection came next.
+    CommonSession::sendPacketOn(target.context, target.binding, _workPacket, selector, 0, true);
 }
 
 } // namespace Tavo

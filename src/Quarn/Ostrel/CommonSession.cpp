@@ -177,6 +177,13 @@ void CommonSession::sendPacket(Packet& packet, i32 selector, i32 type, bool copy
         throw QueueOverflowException(u"CommonSession::sendPacket");
 }
 
+void CommonSession::sendPacketOn(
+    SessionContext* context, u64 binding, Packet& packet, i32 selector, i32 type, bool copy)
+{
+    if (context == nullptr || !context->asyncSendOn(binding, packet, selector, type, copy))
+        throw QueueOverflowException(u"CommonSession::sendPacket");
+}
+
 u32 CommonSession::sendQueueFreeSpace() const
 {
     SessionContext* bound = context();

@@ -62,6 +62,10 @@ public:
     void close(bool graceful);
     // QueueOverflowException "CommonSession::sendPacket" when the queue has no room.
     void sendPacket(Packet& packet, i32 selector, i32 type, bool copy);
+    // As sendPacket, on the context and binding a sender looked up together with the session's
+    // handle: a request meant for a connection that has ended is refused, never sent on the next.
+    static void sendPacketOn(
+        SessionContext* context, u64 binding, Packet& packet, i32 selector, i32 type, bool copy);
     u32 sendQueueFreeSpace() const;
 
     i32 channel() const { return _channel.load(); }

@@ -30,6 +30,12 @@ public:
     // selector is neither; true (nothing queued) when the context serves no connection, closes
     // gracefully or the session's filter refuses the type.
     virtual bool asyncSend(Packet& packet, i32 selector, i32 type, bool copy) = 0;
+    // Changes whenever the context is bound to a connection or released: a sender that looked
+    // the context up on one thread and sends on another names the binding it meant.
+    virtual u64 binding() const;
+    // As asyncSend while binding is still current; false, nothing queued, once it has changed,
+    // so a request never reaches the next connection on the context.
+    virtual bool asyncSendOn(u64 binding, Packet& packet, i32 selector, i32 type, bool copy);
     // The packet belongs to the session and must stay alive until the receive completes.
     virtual void receive(Packet& packet) = 0;
     virtual void startHandshake() = 0;

@@ -270,11 +270,46 @@ bool SessionContextImpl::mustEncrypt(i32 type) const
 
 bool SessionContextImpl::asyncSend(Packet& packet, i32 selector, i32 type, bool copy)
 {
-    if (isReleased() || isClosing() || isGraceful())
+    return queuePacket(packet, selector, type, copy, std::nullopt);
+}
+
+bool SessionContextImpl::asyncSendOn(u64 binding, Packet& packet, i32 selector, i32 type, bool copy)
+{
+    return queuePacket(packet, selector, type, copy, binding);
+}
+
+u64 SessionContextImpl::binding() const
+{
+    return _binding.load();
+}
+
+bool SessionContextImpl::queuePacket(
+    Packet& packet, i32 selector, i32 type, bool copy, std::optional<u64> meant)
+{
+    Session* session = nullptr;
+    u64 binding = 0;
+    {
+        ZelMutexGuard send(&_sendLock);
+        binding = _binding.load();
+        if (meant && *meant != binding)
+            return false;
+        if (isReleased() || isClosing() || isGraceful())
+            return true;
+        session = _session;
+    }
+    // The filter looks the session up under its facade's mutex, which a connect holds around a
+    // bind: it runs with no context lock held.
+    if (!session->filterPacket(type))
         return true;
     bool wake;
     {
+        // The binding is checked again in the step that queues: a reset or a bind to the next
+        // connection cannot come in between.
         ZelMutexGuard send(&_sendLock);
+        if (_binding.load() != binding)
+            return !meant;
+        if (isReleased() || isClosing() || isGraceful())
+            return true;
         if (packet.remains() == 0) {
             ZelASSERT(packet.remains() > 0, "push packet size must greater than 0");
             return false;
@@ -306,10 +341,6 @@ bool SessionContextImpl::asyncSend(Packet& packet, i32 selector, i32 type, bool 
             }
         } else if (!queue->push(packet, type, copy)) {
             return false;
-        }
-        if (!_session->filterPacket(type)) {
-            queue->rollback();
-            return true;
         }
         wake = !hasRequest(SendInProgress | SecureSendInProgress) && nextSendPacket();
     }
@@ -527,6 +558,12 @@ void SessionContextImpl::bindSession(
     SocketChannel* channel, Dispatcher* dispatcher, Session* session, u32 idleTimeout, i32 userValue)
 {
     ZelMutexGuard release(&_releaseLock);
+    {
+        ZelMutexGuard guard(&_receiveLock);
+        _receiveDone = true;
+    }
+    // Under the send lock: a sender checks the binding and queues in one step.
+    ZelMutexGuard send(&_sendLock);
     _channel = channel;
     _serverChannel = nullptr;
     _dispatcher = dispatcher;
@@ -535,18 +572,13 @@ void SessionContextImpl::bindSession(
     _idleTimeout = idleTimeout;
     _userValue = userValue;
     _lastActivity = tickCount();
-    // Not under the send lock (a facade binds under its own mutex, which a sender takes inside
-    // the send lock); the context is released, so no sender reaches the queues.
     _controlQueue.reset();
     _mainQueue.reset();
-    {
-        ZelMutexGuard guard(&_receiveLock);
-        _receiveDone = true;
-    }
     {
         ZelMutexGuard guard(&_bitsLock);
         _requestBits = 0;
     }
+    ++_binding;
     _released = false;
 }
 
@@ -555,6 +587,7 @@ void SessionContextImpl::bindAcceptor(
 {
     {
         ZelMutexGuard release(&_releaseLock);
+        ZelMutexGuard send(&_sendLock);
         _serverChannel = serverChannel;
         _channel = nullptr;
         _dispatcher = dispatcher;
@@ -569,6 +602,7 @@ void SessionContextImpl::bindAcceptor(
             ZelMutexGuard guard(&_bitsLock);
             _requestBits = 0;
         }
+        ++_binding;
         _released = false;
     }
     protect();
@@ -577,8 +611,18 @@ void SessionContextImpl::bindAcceptor(
 void SessionContextImpl::reset()
 {
     ZelMutexGuard release(&_releaseLock);
-    _state = SessionState::Released;
-    _released = true;
+    {
+        // Under the send lock, as a bind: nothing is queued for a binding once it has ended.
+        ZelMutexGuard send(&_sendLock);
+        _state = SessionState::Released;
+        _released = true;
+        ++_binding;
+        _controlQueue.reset();
+        _mainQueue.reset();
+        _currentSendPacket = nullptr;
+        _savedSecureLength = 0;
+        _graceful = false;
+    }
     {
         ZelMutexGuard guard(&_receiveLock);
         _receiveDone = true;
@@ -587,12 +631,6 @@ void SessionContextImpl::reset()
         ZelMutexGuard guard(&_closingLock);
         _closing = false;
     }
-    // Not under the send lock: a stop may run under a facade's mutex, which senders take inside it.
-    _controlQueue.reset();
-    _mainQueue.reset();
-    _currentSendPacket = nullptr;
-    _savedSecureLength = 0;
-    _graceful = false;
     if (_channel != nullptr && _channel->isOpen())
         _channel->close(false);
     if (_serverChannel != nullptr && _serverChannel->isOpen())

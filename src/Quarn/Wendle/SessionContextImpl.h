@@ -7,6 +7,7 @@
 #include "Quarn/Wendle/SessionContext.h"
 
 #include <atomic>
+#include <optional>
 
 namespace Tavo {
 
@@ -16,9 +17,12 @@ class Session;
 
 // Thread-safe: the session's requests, asyncSend, canSend and the queries from any thread; the
 // completions, sendBuffer, nextSendPacket and the bit tests on the dispatcher thread (bind and
-// reset also from registration and stop). Lock order: _releaseLock, _sendLock or _receiveLock
-// before _bitsLock; the queues' locks inside _sendLock; the dispatcher's wake-up lock innermost.
-// No context lock is held while a session or acceptor completion runs, except where noted.
+// reset also from registration and stop). Lock order: _releaseLock before _sendLock or
+// _receiveLock, those before _bitsLock; the queues' locks inside _sendLock; the dispatcher's
+// wake-up lock innermost. A bind or reset changes the binding and empties the queues under
+// _sendLock, and a send checks the binding and queues under it in one step; the session's
+// filter runs before, with no context lock held. No context lock is held while a session or
+// acceptor completion runs, except where noted.
 class SessionContextImpl : public SessionContext {
 public:
     enum RequestBit : u32 {
@@ -65,6 +69,8 @@ public:
     void connect(const SocketAddress& address) override;
     void disconnect() override;
     bool asyncSend(Packet& packet, i32 selector, i32 type, bool copy) override;
+    u64 binding() const override;
+    bool asyncSendOn(u64 binding, Packet& packet, i32 selector, i32 type, bool copy) override;
     void receive(Packet& packet) override;
     void startHandshake() override;
     void startHandshake2() override;
@@ -128,6 +134,8 @@ public:
     static bool isSecureType(i32 type);
 
 private:
+    // meant: the binding the sender looked up, none for the bound session's own sends.
+    bool queuePacket(Packet& packet, i32 selector, i32 type, bool copy, std::optional<u64> meant);
     void setBits(u32 bits);
     void clearBits(u32 bits);
     void changeBits(u32 clear, u32 set);
@@ -155,6 +163,8 @@ private:
     // guarded by _releaseLock (read without it, so a sender never takes it inside the send lock):
     SessionState _state = SessionState::Released;
     std::atomic<bool> _released {true};
+    // written under _releaseLock and _sendLock, read under either (or alone, as a snapshot):
+    std::atomic<u64> _binding {0};
     // guarded by _closingLock:
     std::atomic<bool> _closing {false};
     // Queue choice and the entry being written: guarded by _sendLock, except that reset, which

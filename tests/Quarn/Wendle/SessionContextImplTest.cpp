@@ -268,6 +268,28 @@ TEST_F(SessionContextTest, AReleasedContextDropsPacketsAndReportsSuccess)
     EXPECT_EQ(dispatcher.sendRequests, 0);
 }
 
+// A sender on another thread names the binding it looked up: once the context has been reset
+// and bound to the next connection, that packet is refused and the next queue stays empty.
+TEST_F(SessionContextTest, APacketForAnEndedBindingNeverJoinsTheNextConnection)
+{
+    Packet packet;
+    buildPacket(packet, 0x10, 4);
+    const u64 first = context.binding();
+    ASSERT_TRUE(context.asyncSendOn(first, packet, SessionContextImpl::kMainQueue, 0, true));
+    EXPECT_EQ(drain().size(), 1u);
+    context.reset();
+    RecordingSession next;
+    context.bindSession(&channel, &dispatcher, &next, 30000, 7);
+    const u32 freeSpace = context.sendQueueFreeSpace();
+    EXPECT_FALSE(context.asyncSendOn(first, packet, SessionContextImpl::kMainQueue, 0, true));
+    EXPECT_EQ(context.sendQueueFreeSpace(), freeSpace);
+    EXPECT_EQ(context.requestBits(), 0u);
+    ASSERT_TRUE(context.asyncSendOn(context.binding(), packet, SessionContextImpl::kMainQueue, 0, true));
+    const std::vector<Write> writes = drain();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].bytes, bytesOf(packet));
+}
+
 TEST_F(SessionContextTest, GracefulCloseWritesWhatIsQueuedThenCloses)
 {
     Packet first, second, late;
