@@ -210,6 +210,24 @@ protected:
         return loader.configuration;
     }
 
+    // Sites 0 to count - 1 at 10.0.1.<i>, each a recorder of generated pages; system entries of
+    // log type 1 chosen.
+    std::vector<SiteInfo> generatedSites(int count, u32 pages, u32 pageSize)
+    {
+        std::vector<SiteInfo> sites;
+        for (int i = 0; i < count; ++i) {
+            const std::string address = "10.0.1." + std::to_string(i);
+            RecorderScript recorder;
+            recorder.generatedPages = pages;
+            recorder.generatedPageSize = pageSize;
+            admin.script(address, recorder);
+            sites.push_back(
+                site(std::to_string(i).c_str(), ("Site " + std::to_string(i)).c_str(), address.c_str()));
+        }
+        configure(sites, {10001});
+        return sites;
+    }
+
     std::vector<std::string> linesMentioning(const std::string& text)
     {
         std::vector<std::string> out;
@@ -867,16 +885,7 @@ TEST_F(FetchEngineTest, ManySitesAgainstASlowedWriterHoldMemoryAndStopOpeningSes
     if (!HeapPeak::available())
         GTEST_SKIP() << "needs the sanitizer's heap count";
     constexpr int kSites = 12;
-    std::vector<SiteInfo> sites;
-    for (int i = 0; i < kSites; ++i) {
-        const std::string address = "10.0.1." + std::to_string(i);
-        RecorderScript recorder;
-        recorder.generatedPages = 3;
-        recorder.generatedPageSize = 1000;
-        admin.script(address, recorder);
-        sites.push_back(site(std::to_string(i).c_str(), ("Site " + std::to_string(i)).c_str(), address.c_str()));
-    }
-    configure(sites, {10001});
+    const std::vector<SiteInfo> sites = generatedSites(kSites, 3, 1000);
     controller->setLogMemoryBudget(16 * 1000);
     HeapPeak heap;
     admin.afterEvent = [&] { heap.sample(); };
@@ -939,16 +948,7 @@ TEST_F(FetchEngineTest, ADatabaseThatCannotBeWrittenGivesItsCause)
 
 TEST_F(FetchEngineTest, ViewingLogsWhileAFetchWritesWaitsAndBothSucceed)
 {
-    std::vector<SiteInfo> sites;
-    for (int i = 0; i < 8; ++i) {
-        const std::string address = "10.0.2." + std::to_string(i);
-        RecorderScript recorder;
-        recorder.generatedPages = 4;
-        recorder.generatedPageSize = 300;
-        admin.script(address, recorder);
-        sites.push_back(site(std::to_string(i).c_str(), ("Site " + std::to_string(i)).c_str(), address.c_str()));
-    }
-    configure(sites, {10001});
+    generatedSites(8, 4, 300);
 
     controller->handleMessage(AppMessage::RetrieveNow, 0);
     // The viewer reads the whole table again and again while the writer commits site after site.
