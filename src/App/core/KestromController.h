@@ -34,7 +34,7 @@ namespace Tavo::Kestrom {
 
 // Thread-safe: the operations named "UI" run on the user-interface thread only; the listener
 // operations on the admin client's dispatcher thread, one at a time; the workers on their own.
-// _connectionLock guards _sessionSites, _activeSites, _retrySites, _siteResults and _paging;
+// _connectionLock guards _sessionSites, _activeSites, _retrySites, _siteResults, _paging and _streams;
 // _pendingLock guards _pendingSites; _archiveQueueLock guards _archiveQueue, the streams in it and
 // the memory they hold; _stateLock guards _operationState and the fetch fields below it;
 // _backupLock guards _backupArchiver; _wakeLock guards _connectorWakes. Lock order:
