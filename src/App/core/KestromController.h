@@ -65,7 +65,7 @@ public:
     static constexpr u32 kDefaultPageCap = 100000;
     static constexpr i32 kMaxViewRows = 50000;
     // Fetched records waiting in memory for the writer, over all sites; the rest wait on disk.
-    static constexpr std::size_t kDefaultLogMemoryBudget = 32u << 20;
+    static constexpr std::size_t kDefaultLogMemoryBudget = 8u << 20;
     // Sites fetched and waiting for the writer before the connector opens no further fetch session.
     static constexpr std::size_t kMaxWaitingSites = 5;
 
