@@ -583,9 +583,9 @@ void KestromController::appendToStream(
         // Nothing is lost when the disk refuses: the page waits in memory over the budget.
         _bufferedBytes += records.size();
         stream->chunks.push_back(LogChunk {eventLog, false, std::move(records), 0, 0});
-    } else if (!stream->chunks.empty() && stream->chunks.back().inFile && stream->chunks.back().eventLog == eventLog
-        && stream->chunks.back().offset + stream->chunks.back().size == offset) {
-        stream->chunks.back().size += records.size();
+    } else if (LogChunk* last = stream->chunks.empty() ? nullptr : &stream->chunks.back();
+               last != nullptr && last->inFile && last->eventLog == eventLog && last->offset + last->size == offset) {
+        last->size += records.size();
     } else {
         stream->chunks.push_back(LogChunk {eventLog, true, {}, offset, records.size()});
     }
@@ -871,7 +871,8 @@ void KestromController::connectorLoop(std::stop_token token)
         }
         // Bounded, though every change that can let a site through wakes it.
         std::unique_lock wake(_wakeLock);
-        _connectorWake.wait_for(wake, token, std::chrono::seconds(1), [&] { return _connectorWakes != seen; });
+        _connectorWake.wait_for(
+            wake, token, std::chrono::seconds(1), [&] { return _connectorWakes != seen; });
     }
 }
 
@@ -1188,10 +1189,10 @@ void KestromController::onDisconnected(i32 site, i32 reason, i32)
             stream = std::move(found->second);
             _streams.erase(found);
         }
-        const bool stored = stream && reason == kNormalLogout && (state == ScheduledFetch || state == ManualFetch);
+        const bool toStore = reason == kNormalLogout && isFetchState(state);
         // A failed attempt stores nothing, so its retry cannot store a row twice; a cancel leaves
         // no part of a site.
-        if (stream && !stored)
+        if (stream && !toStore)
             endStream(stream, false);
         wakeConnector();
         if (state == Closing || state == Cancelling) {

@@ -40,7 +40,8 @@ bool SpillFile::append(const std::string& bytes, u64& offset)
         return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(_size + done));
+        const ssize_t n
+            = ::pwrite(_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(_size + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

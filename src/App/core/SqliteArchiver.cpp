@@ -230,7 +230,8 @@ bool SqliteArchiver::beginSite(const SiteInfo& site)
     _siteName = encodeUtf8Lenient(site.siteName);
     _address = encodeUtf8Lenient(site.address);
     // The site's two columns are the same on every row, and a reset keeps bindings.
-    if (bindStoredText(_insert, 4, _siteName) != SQLITE_OK || bindStoredText(_insert, 5, _address) != SQLITE_OK) {
+    if (bindStoredText(_insert, 4, _siteName) != SQLITE_OK
+        || bindStoredText(_insert, 5, _address) != SQLITE_OK) {
         noteError();
         rollbackSite();
         return false;
