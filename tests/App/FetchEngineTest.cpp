@@ -9,6 +9,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <tuple>
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' count of live heap bytes (GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#define KESTROM_HEAP_COUNT 1
+#endif
 
 using namespace Tavo;
 using namespace Tavo::Kestrom;
@@ -62,6 +67,66 @@ EventLogRecord diskEvent(u32 time, u8 type, u8 kind, u8 number)
     return r;
 }
 
+// Another program's write transaction on a database file: every other connection waits (up to its
+// busy time-out) until it is released.
+class DatabaseHold {
+public:
+    explicit DatabaseHold(const std::string& path)
+    {
+        sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        held = sqlite3_exec(_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~DatabaseHold() { release(); }
+    void release()
+    {
+        if (_db == nullptr)
+            return;
+        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(_db);
+        _db = nullptr;
+    }
+    bool held = false;
+
+private:
+    sqlite3* _db = nullptr;
+};
+
+// The most heap in use above the level at construction, sampled whenever sample() is called.
+class HeapPeak {
+public:
+    HeapPeak()
+        : _base(current())
+    {
+    }
+    void sample()
+    {
+        const std::size_t now = current();
+        std::size_t seen = _peak.load();
+        while (now > seen && !_peak.compare_exchange_weak(seen, now)) { }
+    }
+    std::size_t aboveBase() const { return _peak.load() > _base ? _peak.load() - _base : 0; }
+    static bool available()
+    {
+#ifdef KESTROM_HEAP_COUNT
+        return true;
+#else
+        return false;
+#endif
+    }
+
+private:
+    static std::size_t current()
+    {
+#ifdef KESTROM_HEAP_COUNT
+        return __sanitizer_get_current_allocated_bytes();
+#else
+        return 0;
+#endif
+    }
+    std::size_t _base;
+    std::atomic<std::size_t> _peak {0};
+};
+
 class FetchEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -104,10 +169,10 @@ protected:
         view.ids = ids;
     }
 
-    bool fetch()
+    bool fetch(std::chrono::milliseconds timeout = 20s)
     {
         controller->handleMessage(AppMessage::RetrieveNow, 0);
-        return ui.drainUntil([&] { return view.hasLine("Done."); });
+        return ui.drainUntil([&] { return view.hasLine("Done."); }, timeout);
     }
 
     std::vector<Row> rows()
@@ -143,6 +208,24 @@ protected:
         ConfigurationLoader loader(folder.file("config.xml"));
         loader.load();
         return loader.configuration;
+    }
+
+    // Sites 0 to count - 1 at 10.0.1.<i>, each a recorder of generated pages; system entries of
+    // log type 1 chosen.
+    std::vector<SiteInfo> generatedSites(int count, u32 pages, u32 pageSize)
+    {
+        std::vector<SiteInfo> sites;
+        for (int i = 0; i < count; ++i) {
+            const std::string address = "10.0.1." + std::to_string(i);
+            RecorderScript recorder;
+            recorder.generatedPages = pages;
+            recorder.generatedPageSize = pageSize;
+            admin.script(address, recorder);
+            sites.push_back(
+                site(std::to_string(i).c_str(), ("Site " + std::to_string(i)).c_str(), address.c_str()));
+        }
+        configure(sites, {10001});
+        return sites;
     }
 
     std::vector<std::string> linesMentioning(const std::string& text)
@@ -541,7 +624,8 @@ TEST_F(FetchEngineTest, ClosingDuringAFetchNeverCountsUnstoredLogsAsFetched)
     configure({site("1", "Alpha", "10.0.0.1"), site("2", "Bravo", "10.0.0.2")}, {10001});
 
     // Holding the database keeps the writer at its first site while both sessions end.
-    std::unique_lock database(controller->mainArchiver().lock());
+    DatabaseHold database(folder.file("logs.db"));
+    ASSERT_TRUE(database.held);
     controller->handleMessage(AppMessage::RetrieveNow, 0);
     ASSERT_TRUE(ui.drainUntil([&] {
         return view.hasLine("Fetching logs from [Alpha:10.0.0.1] finished")
@@ -549,7 +633,7 @@ TEST_F(FetchEngineTest, ClosingDuringAFetchNeverCountsUnstoredLogsAsFetched)
     }));
     EXPECT_TRUE(controller->requestClose());
     EXPECT_EQ(view.popups.back(), "Canceling ongong operations... Please wait...");
-    database.unlock();
+    database.release();
     controller->shutdown();
     ui.runPending();
 
@@ -682,4 +766,202 @@ TEST_F(FetchEngineTest, StartUpWritesTheSettingsBeforeOpeningTheAdminClient)
     EXPECT_EQ(pages.pagesLoadedFromFile, (std::vector<bool> {false, true}));
     again.shutdown();
     ui.runPending();
+}
+
+namespace {
+
+// The texts of rows stored from generated pages, each once.
+std::vector<std::string> generatedTexts(u32 pages, u32 pageSize)
+{
+    std::vector<std::string> out;
+    for (u32 p = 0; p < pages; ++p)
+        for (u32 i = 0; i < pageSize; ++i)
+            out.push_back("p" + std::to_string(p) + " r" + std::to_string(i));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> textsOf(const std::vector<Row>& rows, const std::string& address)
+{
+    std::vector<std::string> out;
+    for (const Row& r : rows)
+        if (r.address == address)
+            out.push_back(r.data);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST_F(FetchEngineTest, ASiteFailingAfterStreamedPagesStoresNoneAndItsRetryStoresEachRowOnce)
+{
+    RecorderScript recorder;
+    recorder.generatedPages = 6;
+    recorder.generatedPageSize = 700;
+    recorder.failingSessions = 1;
+    recorder.failAfterPages = 4;
+    admin.script("10.0.0.1", recorder);
+    configure({site("1", "Alpha", "10.0.0.1")}, {10001}, 2);
+    // Small enough that part of each attempt waits on disk.
+    controller->setLogMemoryBudget(40 * 1000);
+
+    ASSERT_TRUE(fetch());
+    EXPECT_TRUE(view.hasLine("Connection to [Alpha:10.0.0.1] failed 1 times (reason : "
+        + WhyDisconnectString::instance().lookup(2).toUtf8() + ")"));
+    const std::vector<Row> stored = rows();
+    EXPECT_EQ(textsOf(stored, "10.0.0.1"), generatedTexts(6, 700));
+    EXPECT_TRUE(std::all_of(stored.begin(), stored.end(), [](const Row& r) { return r.id == 10001; }));
+    EXPECT_EQ(saved().sites.at(0).siteFetchResult, 0);
+}
+
+TEST_F(FetchEngineTest, CancelDuringAStreamedSiteLeavesNoPartOfIt)
+{
+    RecorderScript recorder;
+    recorder.generatedPages = 50;
+    recorder.generatedPageSize = 200;
+    admin.script("10.0.0.1", recorder);
+    RecorderScript small;
+    small.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+    admin.script("10.0.0.2", small);
+    configure({site("1", "Alpha", "10.0.0.1"), site("2", "Bravo", "10.0.0.2")}, {10001});
+
+    // The dispatcher stops after its sixth call (Alpha has delivered pages, and has more) until
+    // the cancel has been asked for.
+    std::mutex lock;
+    std::condition_variable changed;
+    int pages = 0;
+    bool cancelled = false;
+    admin.afterEvent = [&] {
+        std::unique_lock guard(lock);
+        if (++pages == 6) {
+            changed.notify_all();
+            changed.wait(guard, [&] { return cancelled; });
+        }
+    };
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, 20s, [&] { return pages >= 6; }));
+    }
+    controller->handleMessage(AppMessage::CancelFetch, 0);
+    {
+        std::lock_guard guard(lock);
+        cancelled = true;
+        changed.notify_all();
+    }
+    ASSERT_TRUE(ui.drainUntil([&] { return controller->queryOperationState() == Idle; }));
+    EXPECT_TRUE(view.pagesEnabled);
+
+    // Alpha was mid-way: none of it. Bravo, if it ended before the cancel, whole.
+    const std::vector<Row> stored = rows();
+    EXPECT_TRUE(textsOf(stored, "10.0.0.1").empty());
+    EXPECT_LE(stored.size(), 1u);
+    EXPECT_EQ(saved().lastFetchResult, 1);
+}
+
+TEST_F(FetchEngineTest, PagesOfFiftyThousandRecordsHoldMemoryUnderTheBudget)
+{
+    if (!HeapPeak::available())
+        GTEST_SKIP() << "needs the sanitizer's heap count";
+    RecorderScript recorder;
+    recorder.generatedPages = 4;
+    recorder.generatedPageSize = 50000;
+    admin.script("10.0.0.1", recorder);
+    configure({site("1", "Alpha", "10.0.0.1")}, {10001});
+    constexpr std::size_t kBudget = 4u << 20;
+    controller->setLogMemoryBudget(kBudget);
+
+    HeapPeak heap;
+    admin.afterEvent = [&] { heap.sample(); };
+    ASSERT_TRUE(fetch(120s));
+    // 200,000 entries held as records of a hundred bytes and more would pass 20 MiB; waiting
+    // rows, one page being read and the database's cache stay far below.
+    EXPECT_LT(heap.aboveBase(), kBudget + (8u << 20));
+    EXPECT_EQ(textsOf(rows(), "10.0.0.1"), generatedTexts(4, 50000));
+}
+
+TEST_F(FetchEngineTest, ManySitesAgainstASlowedWriterHoldMemoryAndStopOpeningSessions)
+{
+    if (!HeapPeak::available())
+        GTEST_SKIP() << "needs the sanitizer's heap count";
+    constexpr int kSites = 12;
+    const std::vector<SiteInfo> sites = generatedSites(kSites, 3, 1000);
+    controller->setLogMemoryBudget(16 * 1000);
+    HeapPeak heap;
+    admin.afterEvent = [&] { heap.sample(); };
+
+    DatabaseHold database(folder.file("logs.db"));
+    ASSERT_TRUE(database.held);
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    // The writer is stuck at its first site: once as many fetched sites wait for it as the queue
+    // takes, and the open sessions have ended, no further site is connected.
+    const std::size_t waiting = KestromController::kMaxWaitingSites;
+    ASSERT_TRUE(ui.drainUntil([&] {
+        const std::size_t finished = linesMentioning("finished").size();
+        return finished > waiting && finished == admin.connectHosts().size();
+    }));
+    EXPECT_LT(admin.connectHosts().size(), static_cast<std::size_t>(kSites));
+    database.release();
+
+    ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+    const std::vector<Row> stored = rows();
+    for (const SiteInfo& s : sites)
+        EXPECT_EQ(textsOf(stored, s.address.toUtf8()), generatedTexts(3, 1000)) << s.address.toUtf8();
+    EXPECT_EQ(saved().lastFailed, 0);
+    // Twelve sites of 3,000 entries as records of a hundred bytes and more would pass 4 MB.
+    EXPECT_LT(heap.aboveBase(), std::size_t {2} << 20);
+}
+
+TEST_F(FetchEngineTest, ADatabaseThatCannotBeWrittenGivesItsCause)
+{
+    // Root ignores folder modes: a working "folder" that is a regular file fails for everyone.
+    controller->shutdown();
+    controller.reset();
+    const std::string plain = folder.write("plain", "a file, not a folder");
+    controller = std::make_unique<KestromController>(
+        KestromController::Ports {admin, names, ui, clock, AppFolders {plain, folder.file("config.xml")}}, view);
+    KestromController::Timing timing;
+    timing.destroyPause = 0ms;
+    timing.healthPauseBeforeFetch = 0ms;
+    controller->setTiming(timing);
+    controller->start();
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+    admin.script("10.0.0.1", recorder);
+    configure({site("1", "Alpha", "10.0.0.1")}, {10001});
+
+    ASSERT_TRUE(fetch());
+    EXPECT_TRUE(view.hasLine(
+        "Cannot store the logs of Alpha [10.0.0.1] in the log database: unable to open database file"));
+    EXPECT_EQ(saved().sites.at(0).siteFetchResult, 2);
+
+    EXPECT_EQ(controller->onViewLogs(), -1);
+    EXPECT_EQ(view.popups.back(), "Cannot read the log database: unable to open database file");
+    EXPECT_TRUE(view.pagesEnabled);
+
+    // A database that opens and holds nothing keeps the plain answer.
+    SqliteArchiver empty(ZelString(folder.file("empty.db")));
+    view.chosenArchiver = &empty;
+    EXPECT_EQ(controller->onViewLogs(), -1);
+    EXPECT_EQ(view.popups.back(), "There is no saved log.");
+}
+
+TEST_F(FetchEngineTest, ViewingLogsWhileAFetchWritesWaitsAndBothSucceed)
+{
+    generatedSites(8, 4, 300);
+
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    // The viewer reads the whole table again and again while the writer commits site after site.
+    int views = 0;
+    ASSERT_TRUE(ui.drainUntil([&] {
+        if (controller->onViewLogs() == 0)
+            controller->onViewLogsDone();
+        ++views;
+        return view.hasLine("Done.");
+    }));
+    EXPECT_GT(views, 1);
+    for (const std::string& popup : view.popups)
+        EXPECT_EQ(popup.find("Cannot"), std::string::npos) << popup;
+    EXPECT_TRUE(linesMentioning("Cannot").empty());
+    EXPECT_EQ(rows().size(), 8u * 4 * 300);
 }

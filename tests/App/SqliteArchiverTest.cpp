@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -158,6 +161,94 @@ TEST(SqliteArchiverTest, AFailedTransactionStoresNothingAndSaysSo)
     EXPECT_FALSE(notADatabase.archiveLocked(site("S", "a", {{1, "x"}})));
     EXPECT_EQ(notADatabase.count(LogQueryFilter()), -1);
     EXPECT_EQ(AppTestFolder::read(text), "these are not the logs you are looking for");
+}
+
+TEST(SqliteArchiverTest, AStreamedSiteIsSeenByOthersOnlyOnceCommitted)
+{
+    AppTestFolder folder;
+    const std::string path = folder.file("logs.db");
+    SqliteArchiver archiver {ZelString(path)};
+    ASSERT_TRUE(archiver.open());
+    Reader reader(path);
+    const std::string rows = "SELECT num, id, time, hex(data), hex(sitename), hex(address) FROM logs ORDER BY num";
+
+    SiteInfo north;
+    north.siteName = u"North";
+    north.address = u"10.0.0.1";
+    ASSERT_TRUE(archiver.beginSite(north));
+    ASSERT_TRUE(archiver.storeEntry(10001, 1000, "Disk 1"));
+    ASSERT_TRUE(archiver.storeEntry(3, 1001, ""));
+    EXPECT_EQ(reader.rows("SELECT COUNT(*) FROM logs"), std::vector<std::string> {"0"});
+    archiver.rollbackSite();
+    EXPECT_FALSE(archiver.storeEntry(5, 1002, "after the end"));
+
+    ASSERT_TRUE(archiver.beginSite(north));
+    ASSERT_TRUE(archiver.storeEntry(10001, 1000, "Disk 1"));
+    std::string text = "reused buffer";
+    ASSERT_TRUE(archiver.storeEntry(3, 1001, text));
+    text.assign("overwritten after the call");
+    ASSERT_TRUE(archiver.commitSite());
+    EXPECT_EQ(reader.rows(rows),
+        (std::vector<std::string> {"1|10001|1000|4469736B203100|4E6F72746800|31302E302E302E3100",
+            "2|3|1001|72657573656420627566666572" "00|4E6F72746800|31302E302E302E3100"}));
+
+    // A site left open when the archiver closes is not stored.
+    ASSERT_TRUE(archiver.beginSite(north));
+    ASSERT_TRUE(archiver.storeEntry(7, 1003, "open"));
+    archiver.close();
+    EXPECT_EQ(reader.rows("SELECT COUNT(*) FROM logs"), std::vector<std::string> {"2"});
+    EXPECT_FALSE(archiver.beginSite(north));
+}
+
+TEST(SqliteArchiverTest, FailuresKeepTheirCause)
+{
+    AppTestFolder folder;
+    const std::string plain = folder.write("plain", "a file, not a folder");
+    std::filesystem::create_directory(folder.file("folder.db"));
+    const std::string text = folder.write("notes.db", "these are not the logs you are looking for");
+    struct Case {
+        std::string path;
+        bool opens;
+        const char* cause;
+    } cases[] = {
+        {plain + "/logs.db", false, "unable to open database file"},
+        {folder.file("folder.db"), false, "unable to open database file"},
+        {text, true, "file is not a database"},
+    };
+    for (const Case& c : cases) {
+        SqliteArchiver archiver {ZelString(c.path)};
+        EXPECT_EQ(archiver.open(), c.opens) << c.path;
+        if (c.opens) {
+            EXPECT_EQ(archiver.count(LogQueryFilter()), -1) << c.path;
+            EXPECT_EQ(archiver.lastError().toUtf8(), c.cause) << c.path;
+            EXPECT_FALSE(archiver.archiveLocked(site("S", "a", {{1, "x"}})));
+        }
+        EXPECT_EQ(archiver.lastError().toUtf8(), c.cause) << c.path;
+    }
+
+    // A database that opens and has no table yet is empty, not broken.
+    SqliteArchiver fresh {ZelString(folder.file("fresh.db"))};
+    ASSERT_TRUE(fresh.open());
+    EXPECT_EQ(fresh.count(LogQueryFilter()), -1);
+    EXPECT_TRUE(fresh.lastError().isEmpty());
+}
+
+TEST(SqliteArchiverTest, AReaderWaitsForAnotherProgramsWriteInsteadOfFailing)
+{
+    AppTestFolder folder;
+    const std::string path = folder.file("logs.db");
+    SqliteArchiver archiver {ZelString(path)};
+    ASSERT_TRUE(archiver.open());
+    ASSERT_TRUE(archiver.archiveLocked(site("S", "a", {{1, "x"}})));
+
+    Reader writer(path);
+    ASSERT_TRUE(writer.execute("BEGIN EXCLUSIVE"));
+    auto counted = std::async(std::launch::async, [&] { return archiver.count(LogQueryFilter()); });
+    // Without a busy time-out the count fails at once with "database is locked".
+    EXPECT_EQ(counted.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    ASSERT_TRUE(writer.execute("INSERT INTO logs (id) VALUES (2)"));
+    ASSERT_TRUE(writer.execute("COMMIT"));
+    EXPECT_EQ(counted.get(), 2);
 }
 
 TEST(SqliteArchiverTest, AChosenDatabaseIsOpenedReadOnlyAndNeverCreated)

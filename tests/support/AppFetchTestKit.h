@@ -226,13 +226,27 @@ struct RecorderScript {
     std::vector<std::vector<EventLogRecord>> eventPages;
     // Every page announces this many records more than it holds.
     u32 extraAnnounced = 0;
-    // The first failingSessions sessions end with failReason at their first log request.
+    // The first failingSessions sessions end with failReason at their first log request, or at
+    // the request after failAfterPages system-log pages.
     i32 failingSessions = 0;
     i32 failReason = 2;
+    u32 failAfterPages = 0;
+    // In place of systemPages: generatedPages pages of generatedPageSize records, made when read
+    // (generatedRecord), so that a large log costs the test nothing.
+    u32 generatedPages = 0;
+    u32 generatedPageSize = 0;
     std::shared_ptr<const ZelRemoteStatus> status;
     // Hold back the status answer until released (a visit that stays open).
     bool holdStatus = false;
 };
+
+// Record index of a generated page: log type 1, a text naming page and index, distinct times.
+inline SystemLogRecord generatedRecord(u32 page, u32 index)
+{
+    const std::string text = "p" + std::to_string(page) + " r" + std::to_string(index);
+    return systemRecord(packTime(11, 1 + page % 12, 1 + index % 28, index / 28 % 24, page % 60, index % 60), 1,
+        text.c_str());
+}
 
 // Thread-safe: the application calls it from any thread; it calls the listener from its own
 // dispatcher thread, one call at a time, with no lock of its own held. _lock guards every field.
@@ -352,7 +366,15 @@ public:
     bool getSystemLogRecord(i32 site, u32 index, SystemLogRecord& record) override
     {
         std::lock_guard lock(_lock);
-        const auto& page = _sessions[site].systemPage;
+        const Session& session = _sessions[site];
+        const RecorderScript& script = _scripts[session.host];
+        if (script.generatedPages > 0) {
+            record = index < script.generatedPageSize
+                ? generatedRecord(static_cast<u32>(std::min<size_t>(session.systemIndex, script.generatedPages - 1)), index)
+                : SystemLogRecord {};
+            return index < script.generatedPageSize;
+        }
+        const auto& page = session.systemPage;
         record = index < page.size() ? page[index] : SystemLogRecord {};
         return index < page.size();
     }
@@ -439,6 +461,8 @@ public:
     std::vector<u32> openModelCodes;
     std::function<void()> onOpen;
     i32 closes = 0;
+    // Set before the first connect: called on the dispatcher thread after each listener call.
+    std::function<void()> afterEvent;
 
 private:
     struct Session {
@@ -473,16 +497,22 @@ private:
         if (s == _sessions.end() || s->second.ended)
             return false;
         Session& session = s->second;
-        if (session.fail) {
-            end(site, _scripts[session.host].failReason);
-            return true;
-        }
         const RecorderScript& script = _scripts[session.host];
         size_t& index = events ? session.eventIndex : session.systemIndex;
         if (firstPage)
             index = 0;
         else
             ++index;
+        if (session.fail && (events || index >= script.failAfterPages)) {
+            end(site, script.failReason);
+            return true;
+        }
+        if (!events && script.generatedPages > 0) {
+            const u32 count = script.generatedPageSize;
+            // The record reader makes the page from systemIndex, which only this call moves.
+            queue([site, count](AdminClientListener& l) { l.onSystemLogs(site, 0, count); });
+            return true;
+        }
         if (events) {
             std::vector<EventLogRecord> records;
             if (!script.eventPages.empty())
@@ -530,6 +560,8 @@ private:
             if (listener == nullptr)
                 continue;
             event(*listener);
+            if (afterEvent)
+                afterEvent();
             std::lock_guard lock(_lock);
             _dispatching = false;
             _changed.notify_all();

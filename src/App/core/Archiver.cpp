@@ -27,6 +27,11 @@ ZelString Archiver::description() const
     return ZelString();
 }
 
+ZelString Archiver::lastError() const
+{
+    return ZelString();
+}
+
 ZelString Archiver::buildQuery(const LogQueryFilter&, bool) const
 {
     return ZelString();

@@ -35,6 +35,8 @@ public:
     virtual bool query(const LogQueryFilter& filter, ArchiverListener* listener) = 0;
     virtual bool queryRecords(const LogQueryFilter& filter, std::vector<LogRecord>& records) = 0;
     virtual ZelString buildQuery(const LogQueryFilter& filter, bool countOnly) const;
+    // Why the last open or statement failed; empty when nothing failed or no cause is known.
+    virtual ZelString lastError() const;
 
     bool archiveLocked(const SiteState& state);
     bool queryLocked(const LogQueryFilter& filter, ArchiverListener* listener);

@@ -29,22 +29,19 @@ bool isFetchState(OperationState state)
     return state == ScheduledFetch || state == ManualFetch;
 }
 
-std::string recordBytes(const SystemLogRecord& record)
+// The record as the recorder sent it (little-endian host).
+void recordBytes(const SystemLogRecord& record, char* bytes)
 {
-    std::string bytes(40, '\0');
-    std::memcpy(bytes.data(), &record.time, 4);
-    std::memcpy(bytes.data() + 4, &record.logType, 4);
-    std::memcpy(bytes.data() + 8, record.text, 32);
-    return bytes;
+    std::memcpy(bytes, &record.time, 4);
+    std::memcpy(bytes + 4, &record.logType, 4);
+    std::memcpy(bytes + 8, record.text, 32);
 }
 
-std::string recordBytes(const EventLogRecord& record)
+void recordBytes(const EventLogRecord& record, char* bytes)
 {
-    std::string bytes(37, '\0');
-    std::memcpy(bytes.data(), &record.time, 4);
+    std::memcpy(bytes, &record.time, 4);
     bytes[4] = static_cast<char>(record.eventType);
-    std::memcpy(bytes.data() + 5, record.text, 32);
-    return bytes;
+    std::memcpy(bytes + 5, record.text, 32);
 }
 
 ZelString dottedAddress(u32 networkOrder)
@@ -64,6 +61,7 @@ KestromController::KestromController(Ports ports, ControllerView& view)
     , _view(view)
     , _configLoader(_folders.settingsFile())
     , _mainArchiver(ZelString(_folders.logsDatabasePath()))
+    , _storeArchiver(ZelString(_folders.logsDatabasePath()))
 {
 }
 
@@ -244,14 +242,18 @@ i32 KestromController::onViewLogs()
     Archiver* archiver = _view.viewArchiver();
     if (archiver == nullptr)
         archiver = &_mainArchiver;
-    archiver->open();
+    const bool opened = archiver->open();
     LogQueryFilter filter;
     _view.readViewFilter(filter);
-    const i32 count = archiver->count(filter);
+    const i32 count = opened ? archiver->count(filter) : -1;
     if (count <= 0) {
         _view.enablePages(true);
         _view.hidePopup();
-        _view.showPopup(u"There is no saved log.", 3000);
+        const ZelString cause = count < 0 ? archiver->lastError() : ZelString();
+        if (cause.isEmpty())
+            _view.showPopup(u"There is no saved log.", 3000);
+        else
+            _view.showPopup(ZelString::formatted(u"Cannot read the log database: %s", cause.text()), 3000);
         return -1;
     }
     if (count <= kMaxViewRows) {
@@ -345,6 +347,9 @@ void KestromController::clearQueues()
     _activeSites.clear();
     _sessionSites.clear();
     _paging.clear();
+    for (const auto& [session, stream] : _streams)
+        endStream(stream, false);
+    _streams.clear();
 }
 
 void KestromController::startFetch()
@@ -488,9 +493,11 @@ void KestromController::saveFetchResults()
     if (state == Closing) {
         // The writer stopped before these were stored: they are not fetched.
         std::lock_guard queue(_archiveQueueLock);
-        for (const SiteState& queued : _archiveQueue) {
-            SiteState& result = results[queued.site.siteId];
-            result.site = queued.site;
+        for (const auto& queued : _archiveQueue) {
+            if (!queued->complete)
+                continue;
+            SiteState& result = results[queued->site.siteId];
+            result.site = queued->site;
             result.fetchState = SiteFetchFailed;
         }
     }
@@ -526,16 +533,82 @@ void KestromController::saveFetchResults()
 
 // ---- archive ---------------------------------------------------------------------------------
 
-void KestromController::queueForArchive(SiteState&& state)
+void KestromController::setLogMemoryBudget(std::size_t bytes)
 {
     std::lock_guard queue(_archiveQueueLock);
-    _archiveQueue.push_back(std::move(state));
+    _logMemoryBudget = bytes;
 }
 
 bool KestromController::archiveQueueEmpty() const
 {
     std::lock_guard queue(_archiveQueueLock);
     return _archiveQueue.empty();
+}
+
+bool KestromController::archiveBehind() const
+{
+    std::lock_guard queue(_archiveQueueLock);
+    if (_bufferedBytes > _logMemoryBudget)
+        return true;
+    const auto waiting = std::count_if(_archiveQueue.begin(), _archiveQueue.end(),
+        [](const auto& stream) { return stream->complete && !stream->serving; });
+    return static_cast<std::size_t>(waiting) >= kMaxWaitingSites;
+}
+
+void KestromController::appendToStream(
+    const std::shared_ptr<SiteLogStream>& stream, bool eventLog, std::string&& records)
+{
+    if (records.empty())
+        return;
+    bool inMemory = false;
+    {
+        std::lock_guard queue(_archiveQueueLock);
+        if (stream->aborted)
+            return;
+        inMemory = _bufferedBytes + records.size() <= _logMemoryBudget;
+        if (inMemory) {
+            _bufferedBytes += records.size();
+            stream->chunks.push_back(LogChunk {eventLog, false, std::move(records), 0, 0});
+            _archiveWork.notify_all();
+            return;
+        }
+    }
+    // Only this thread appends to the stream's file, so it is written outside the lock.
+    u64 offset = 0;
+    const bool spilled = stream->spill.append(records, offset);
+    std::lock_guard queue(_archiveQueueLock);
+    if (stream->aborted)
+        return;
+    if (!spilled) {
+        // Nothing is lost when the disk refuses: the page waits in memory over the budget.
+        _bufferedBytes += records.size();
+        stream->chunks.push_back(LogChunk {eventLog, false, std::move(records), 0, 0});
+    } else if (LogChunk* last = stream->chunks.empty() ? nullptr : &stream->chunks.back();
+               last != nullptr && last->inFile && last->eventLog == eventLog && last->offset + last->size == offset) {
+        last->size += records.size();
+    } else {
+        stream->chunks.push_back(LogChunk {eventLog, true, {}, offset, records.size()});
+    }
+    _archiveWork.notify_all();
+}
+
+void KestromController::endStream(const std::shared_ptr<SiteLogStream>& stream, bool complete)
+{
+    std::lock_guard queue(_archiveQueueLock);
+    if (complete) {
+        stream->complete = true;
+    } else {
+        stream->aborted = true;
+        for (const LogChunk& chunk : stream->chunks)
+            if (!chunk.inFile)
+                _bufferedBytes -= chunk.records.size();
+        stream->chunks.clear();
+        // The writer drops a stream it has begun itself, after its rollback.
+        if (!stream->serving)
+            _archiveQueue.remove(stream);
+    }
+    _archiveWork.notify_all();
+    wakeConnector();
 }
 
 void KestromController::openBackupArchive()
@@ -563,38 +636,173 @@ void KestromController::openBackupArchive()
 void KestromController::closeArchivers()
 {
     _mainArchiver.close();
+    _storeArchiver.close();
     std::lock_guard backup(_backupLock);
     if (_backupArchiver)
         _backupArchiver->close();
     _backupArchiver.reset();
 }
 
-bool KestromController::archiveFront()
+std::shared_ptr<SiteLogStream> KestromController::nextStream(std::stop_token token)
 {
-    SiteState* front = nullptr;
-    {
-        std::lock_guard queue(_archiveQueueLock);
-        if (_archiveQueue.empty())
-            return false;
-        front = &_archiveQueue.front();
-    }
-    // The entry stays at the front, so nobody else touches it while it is written.
-    bool stored = _mainArchiver.archiveLocked(*front);
+    std::unique_lock queue(_archiveQueueLock);
+    std::shared_ptr<SiteLogStream> chosen;
+    auto pick = [&] {
+        chosen.reset();
+        for (const auto& stream : _archiveQueue) {
+            if (stream->complete) {
+                chosen = stream;
+                return true;
+            }
+            if (!chosen && !stream->chunks.empty())
+                chosen = stream;
+        }
+        return chosen != nullptr;
+    };
+    // Bounded, though every change notifies: a missed wake-up costs a second, never a hang.
+    if (!_archiveWork.wait_for(queue, token, std::chrono::seconds(1), pick))
+        return nullptr;
+    chosen->serving = true;
+    return chosen;
+}
+
+bool KestromController::storeChunk(SiteLogStream& stream, const LogChunk& chunk, bool mainOk)
+{
+    const std::size_t recordSize = chunk.eventLog ? kEventRecordBytes : kSystemRecordBytes;
+    // A file chunk comes back in pieces of whole records, so reading it costs little memory.
+    const std::size_t piece = (std::size_t {1} << 20) / recordSize * recordSize;
+    std::string buffer;
+    std::string text;
     bool backupEnabled = false;
     {
         std::lock_guard config(_configLoader.lock());
         backupEnabled = _configLoader.configuration.backupEnabled;
     }
+    const u64 total = chunk.inFile ? chunk.size : chunk.records.size();
+    for (u64 done = 0; done < total;) {
+        const std::string* records = &chunk.records;
+        std::size_t size = static_cast<std::size_t>(total);
+        if (chunk.inFile) {
+            size = static_cast<std::size_t>(std::min<u64>(piece, total - done));
+            if (!stream.spill.read(chunk.offset + done, size, buffer))
+                return false;
+            records = &buffer;
+        }
+        std::unique_lock backup(_backupLock, std::defer_lock);
+        if (backupEnabled)
+            backup.lock();
+        SqliteArchiver* second = backupEnabled ? _backupArchiver.get() : nullptr;
+        for (std::size_t at = 0; at + recordSize <= size; at += recordSize) {
+            const char* bytes = records->data() + at;
+            LogRecord entry;
+            if (chunk.eventLog) {
+                EventLogRecord record;
+                std::memcpy(&record.time, bytes, 4);
+                record.eventType = static_cast<u8>(bytes[4]);
+                std::memcpy(record.text, bytes + 5, sizeof record.text);
+                entry = eventLogEntry(record);
+            } else {
+                SystemLogRecord record;
+                std::memcpy(&record.time, bytes, 4);
+                std::memcpy(&record.logType, bytes + 4, 4);
+                std::memcpy(record.text, bytes + 8, sizeof record.text);
+                entry = systemLogEntry(record);
+            }
+            encodeUtf8Lenient(entry.text, text);
+            if (mainOk)
+                mainOk = _storeArchiver.storeEntry(entry.id, entry.time, text);
+            if (second != nullptr)
+                second->storeEntry(entry.id, entry.time, text);
+        }
+        done += size;
+    }
+    return mainOk;
+}
+
+void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream, std::stop_token token)
+{
+    const SiteInfo& site = stream->site;
+    bool backupEnabled = false;
+    {
+        std::lock_guard config(_configLoader.lock());
+        backupEnabled = _configLoader.configuration.backupEnabled;
+    }
+    bool ok = _storeArchiver.open() && _storeArchiver.beginSite(site);
+    ZelString cause = ok ? ZelString() : _storeArchiver.lastError();
     if (backupEnabled) {
         std::lock_guard backup(_backupLock);
         if (_backupArchiver)
-            _backupArchiver->archiveLocked(*front);
+            _backupArchiver->beginSite(site);
     }
-    const SiteInfo site = front->site;
-    const bool health = front->isHealth;
+
+    bool complete = false;
+    bool aborted = false;
+    for (;;) {
+        LogChunk chunk;
+        {
+            std::unique_lock queue(_archiveQueueLock);
+            _archiveWork.wait_for(queue, token, std::chrono::seconds(1),
+                [&] { return !stream->chunks.empty() || stream->complete || stream->aborted; });
+            if (stream->aborted) {
+                aborted = true;
+                break;
+            }
+            if (stream->chunks.empty()) {
+                complete = stream->complete;
+                // A stop leaves an unfinished site unstored, and the stream where it is.
+                if (complete || token.stop_requested())
+                    break;
+                continue;
+            }
+            chunk = std::move(stream->chunks.front());
+            stream->chunks.pop_front();
+        }
+        const bool wasOk = ok;
+        ok = storeChunk(*stream, chunk, ok);
+        if (wasOk && !ok)
+            cause = _storeArchiver.lastError();
+        if (!chunk.inFile) {
+            std::lock_guard queue(_archiveQueueLock);
+            _bufferedBytes -= chunk.records.size();
+        }
+        wakeConnector();
+    }
+
+    bool stored = false;
+    if (complete && ok) {
+        stored = _storeArchiver.commitSite();
+        if (!stored)
+            cause = _storeArchiver.lastError();
+    } else {
+        _storeArchiver.rollbackSite();
+    }
+    if (backupEnabled) {
+        std::lock_guard backup(_backupLock);
+        if (_backupArchiver) {
+            if (complete)
+                _backupArchiver->commitSite();
+            else
+                _backupArchiver->rollbackSite();
+        }
+    }
     {
         std::lock_guard queue(_archiveQueueLock);
-        _archiveQueue.pop_front();
+        stream->serving = false;
+        if (complete || aborted)
+            _archiveQueue.remove(stream);
+    }
+    wakeConnector();
+    if (!complete && !aborted)
+        return;
+    if (aborted) {
+        // A cancel or a close waits for the queue to drain.
+        const OperationState state = queryOperationState();
+        if (state == Cancelling || state == Closing)
+            _ui.post([this]() {
+                if (!destroying())
+                    onArchiveStep();
+            });
+        return;
     }
     if (!stored) {
         {
@@ -603,32 +811,43 @@ bool KestromController::archiveFront()
             result.site = site;
             result.fetchState = SiteFetchFailed;
         }
-        report(ZelString::formatted(u"Cannot store the logs of %s [%s] in the log database",
-            site.siteName.text(), site.address.text()));
+        report(ZelString::formatted(u"Cannot store the logs of %s [%s] in the log database: %s",
+            site.siteName.text(), site.address.text(),
+            cause.isEmpty() ? u"the database did not say why" : cause.text()));
     }
-    if (!health)
-        siteDone();
+    siteDone();
     _ui.post([this]() {
         if (!destroying())
             onArchiveStep();
     });
-    return true;
 }
 
 void KestromController::archiveWriterLoop(std::stop_token token)
 {
     while (!token.stop_requested()) {
-        if (!archiveFront())
-            AppWorker::sleepFor(token, _timing.writerPoll);
+        if (const std::shared_ptr<SiteLogStream> stream = nextStream(token))
+            storeStream(stream, token);
     }
     closeArchivers();
 }
 
 // ---- connector -----------------------------------------------------------------------------
 
+void KestromController::wakeConnector()
+{
+    std::lock_guard wake(_wakeLock);
+    ++_connectorWakes;
+    _connectorWake.notify_all();
+}
+
 void KestromController::connectorLoop(std::stop_token token)
 {
     while (!token.stop_requested()) {
+        u64 seen = 0;
+        {
+            std::lock_guard wake(_wakeLock);
+            seen = _connectorWakes;
+        }
         for (;;) {
             if (token.stop_requested())
                 return;
@@ -641,7 +860,7 @@ void KestromController::connectorLoop(std::stop_token token)
             std::optional<SiteState> taken;
             {
                 std::lock_guard pending(_pendingLock);
-                if (!_pendingSites.empty()) {
+                if (!_pendingSites.empty() && (_pendingSites.front().isHealth || !archiveBehind())) {
                     taken.emplace(std::move(_pendingSites.front()));
                     _pendingSites.pop_front();
                 }
@@ -650,7 +869,10 @@ void KestromController::connectorLoop(std::stop_token token)
                 break;
             connectSite(std::move(*taken), token);
         }
-        AppWorker::sleepFor(token, _timing.connectorPoll);
+        // Bounded, though every change that can let a site through wakes it.
+        std::unique_lock wake(_wakeLock);
+        _connectorWake.wait_for(
+            wake, token, std::chrono::seconds(1), [&] { return _connectorWakes != seen; });
     }
 }
 
@@ -704,6 +926,12 @@ bool KestromController::connectSite(SiteState state, std::stop_token token)
             state.session = session;
             _sessionSites[session] = site.siteId;
             _paging[session] = Paging {};
+            if (!state.isHealth) {
+                auto stream = std::make_shared<SiteLogStream>(site);
+                _streams[session] = stream;
+                std::lock_guard queue(_archiveQueueLock);
+                _archiveQueue.push_back(std::move(stream));
+            }
             _activeSites.try_emplace(site.siteId, state);
             return true;
         }
@@ -837,36 +1065,48 @@ void KestromController::handlePage(i32 site, u32 first, u32 count, bool eventLog
         filter = _configLoader.configuration.filterIds;
     }
 
-    std::string bytes;
-    std::vector<LogRecord> kept;
+    // Kept records stay as received until the writer stores them; the whole page only feeds the
+    // digest that tells a repeated page.
+    std::string kept;
+    std::string last;
+    u64 digest = 14695981039346656037ull;
+    i32 keptCount = 0;
+    char bytes[kSystemRecordBytes];
+    const std::size_t size = eventLog ? kEventRecordBytes : kSystemRecordBytes;
+    bool any = false;
     for (u32 index = 0; index < count; ++index) {
-        LogRecord entry;
+        bool keep = false;
         if (eventLog) {
             EventLogRecord record;
             // A page that announces more records than it holds: the rest are not invented.
             if (!_adminClient.getEventLogRecord(site, index, record))
                 break;
-            bytes += recordBytes(record);
-            if (!filter.contains(record.eventType))
-                continue;
-            entry = eventLogEntry(record);
+            recordBytes(record, bytes);
+            keep = filter.contains(record.eventType);
         } else {
             SystemLogRecord record;
             if (!_adminClient.getSystemLogRecord(site, index, record))
                 break;
-            bytes += recordBytes(record);
-            if (!filter.contains(static_cast<i32>(10000u + record.logType)))
-                continue;
-            entry = systemLogEntry(record);
+            recordBytes(record, bytes);
+            keep = filter.contains(static_cast<i32>(10000u + record.logType));
         }
-        kept.push_back(std::move(entry));
+        for (std::size_t i = 0; i < size; ++i)
+            digest = (digest ^ static_cast<u8>(bytes[i])) * 1099511628211ull;
+        if (keep) {
+            kept.append(bytes, size);
+            ++keptCount;
+        }
+        any = true;
     }
+    if (any)
+        last.assign(bytes, size);
 
     // A recorder answers "no more" with an empty page or by sending its last page again; a page
     // that only shares its last time stamp with the one before is new data.
     bool ended = false;
     bool capped = false;
     u32 pages = 0;
+    std::shared_ptr<SiteLogStream> stream;
     {
         std::lock_guard connection(_connectionLock);
         SiteState* active = activeSite(site);
@@ -875,15 +1115,15 @@ void KestromController::handlePage(i32 site, u32 first, u32 count, bool eventLog
         Paging& paging = _paging[site];
         ended = count == 0
             || (paging.hasPrevious && paging.previousFirst == first && paging.previousCount == count
-                && paging.previousBytes == bytes);
+                && paging.previousDigest == digest && paging.previousLast == last);
         if (!ended) {
-            auto& logs = active->logs;
-            logs.insert(
-                logs.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+            if (const auto found = _streams.find(site); found != _streams.end())
+                stream = found->second;
             paging.hasPrevious = true;
             paging.previousFirst = first;
             paging.previousCount = count;
-            paging.previousBytes = std::move(bytes);
+            paging.previousDigest = digest;
+            paging.previousLast = std::move(last);
             pages = ++paging.pages;
             capped = pages >= _pageCap.load();
         } else if (!eventLog) {
@@ -893,8 +1133,10 @@ void KestromController::handlePage(i32 site, u32 first, u32 count, bool eventLog
             paging.pages = seen;
         }
     }
+    if (stream)
+        appendToStream(stream, eventLog, std::move(kept));
     if (!ended) {
-        const i32 number = static_cast<i32>(kept.size());
+        const i32 number = keptCount;
         post([number](ControllerView& view) { view.addRetrievedCount(number); });
     }
     if (capped) {
@@ -942,6 +1184,17 @@ void KestromController::onDisconnected(i32 site, i32 reason, i32)
         const ZelString siteId = session->second;
         _sessionSites.erase(session);
         _paging.erase(site);
+        std::shared_ptr<SiteLogStream> stream;
+        if (const auto found = _streams.find(site); found != _streams.end()) {
+            stream = std::move(found->second);
+            _streams.erase(found);
+        }
+        const bool toStore = reason == kNormalLogout && isFetchState(state);
+        // A failed attempt stores nothing, so its retry cannot store a row twice; a cancel leaves
+        // no part of a site.
+        if (stream && !toStore)
+            endStream(stream, false);
+        wakeConnector();
         if (state == Closing || state == Cancelling) {
             _activeSites.erase(siteId);
             if (_activeSites.empty() && archiveQueueEmpty()) {
@@ -969,9 +1222,9 @@ void KestromController::onDisconnected(i32 site, i32 reason, i32)
         const SiteInfo info = entry.site;
         if (reason == kNormalLogout) {
             entry.fetchState = SiteFetchFetched;
-            SiteState result = entry; // copies carry no logs
-            queueForArchive(std::move(entry));
-            _siteResults[siteId] = result;
+            if (stream)
+                endStream(stream, true);
+            _siteResults[siteId] = entry; // copies carry no logs
             message = ZelString::formatted(
                 u"Fetching logs from [%s:%s] finished", info.siteName.text(), info.address.text());
         } else {
@@ -1004,9 +1257,12 @@ void KestromController::onDisconnected(i32 site, i32 reason, i32)
     }
     report(message);
     if (!toPending.empty()) {
-        std::lock_guard pending(_pendingLock);
-        for (SiteState& retry : toPending)
-            _pendingSites.push_back(std::move(retry));
+        {
+            std::lock_guard pending(_pendingLock);
+            for (SiteState& retry : toPending)
+                _pendingSites.push_back(std::move(retry));
+        }
+        wakeConnector();
     }
     for (i32 i = 0; i < givenUp; ++i) {
         post([](ControllerView& view) { view.advanceProgress(); });
@@ -1110,6 +1366,7 @@ void KestromController::healthPollerLoop(std::stop_token token)
                 }
             }
             if (queued) {
+                wakeConnector();
                 _connector.startIfStopped([this](std::stop_token t) { connectorLoop(t); });
                 AppWorker::sleepFor(token, _timing.healthPoll);
             } else {

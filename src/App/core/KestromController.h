@@ -12,12 +12,14 @@
 #include "App/core/FetchSchedule.h"
 #include "App/core/NameServicePort.h"
 #include "App/core/OperationState.h"
+#include "App/core/SiteLogStream.h"
 #include "App/core/SiteState.h"
 #include "App/core/SqliteArchiver.h"
 #include "App/core/UiPoster.h"
 #include "DeviceClient/AdminClientListener.h"
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <list>
 #include <map>
@@ -32,9 +34,10 @@ namespace Tavo::Kestrom {
 
 // Thread-safe: the operations named "UI" run on the user-interface thread only; the listener
 // operations on the admin client's dispatcher thread, one at a time; the workers on their own.
-// _connectionLock guards _sessionSites, _activeSites, _retrySites, _siteResults and _paging;
-// _pendingLock guards _pendingSites; _archiveQueueLock guards _archiveQueue; _stateLock guards
-// _operationState and the fetch fields below it; _backupLock guards _backupArchiver. Lock order:
+// _connectionLock guards _sessionSites, _activeSites, _retrySites, _siteResults, _paging and _streams;
+// _pendingLock guards _pendingSites; _archiveQueueLock guards _archiveQueue, the streams in it and
+// the memory they hold; _stateLock guards _operationState and the fetch fields below it;
+// _backupLock guards _backupArchiver; _wakeLock guards _connectorWakes. Lock order:
 // _connectorLock, then one of _pendingLock, _lookupLock, _connectionLock; _stateLock,
 // _archiveQueueLock and _backupLock come after any of those and before an archiver's own lock.
 class KestromController : public AdminClientListener {
@@ -46,7 +49,8 @@ public:
         const AppClock& clock;
         AppFolders folders;
     };
-    // The paces of the workers; tests shorten them.
+    // The paces of the workers; tests shorten them. The connector and the archive writer wait for
+    // work; their two fields are not read.
     struct Timing {
         std::chrono::milliseconds connectorPoll {10};
         std::chrono::milliseconds writerPoll {10};
@@ -60,6 +64,10 @@ public:
     static constexpr i32 kMaxOpenSessions = 5;
     static constexpr u32 kDefaultPageCap = 100000;
     static constexpr i32 kMaxViewRows = 50000;
+    // Fetched records waiting in memory for the writer, over all sites; the rest wait on disk.
+    static constexpr std::size_t kDefaultLogMemoryBudget = 8u << 20;
+    // Sites fetched and waiting for the writer before the connector opens no further fetch session.
+    static constexpr std::size_t kMaxWaitingSites = 5;
 
     KestromController(Ports ports, ControllerView& view);
     ~KestromController() override;
@@ -70,6 +78,8 @@ public:
     void setTiming(const Timing& timing) { _timing = timing; }
     // Log pages one session may deliver before it is ended.
     void setPageCap(u32 pages) { _pageCap = pages; }
+    // Bytes of fetched records kept in memory while they wait for the writer.
+    void setLogMemoryBudget(std::size_t bytes);
 
     // UI: start-up, after the pages exist; and the end, before they go.
     void start();
@@ -114,7 +124,9 @@ private:
         bool hasPrevious = false;
         u32 previousFirst = 0;
         u32 previousCount = 0;
-        std::string previousBytes;
+        // A digest and the last record stand for the page, which may be megabytes.
+        u64 previousDigest = 0;
+        std::string previousLast;
         u32 pages = 0;
     };
 
@@ -124,9 +136,18 @@ private:
     void connectorLoop(std::stop_token token);
     bool connectSite(SiteState state, std::stop_token token);
     void archiveWriterLoop(std::stop_token token);
-    bool archiveFront();
+    // The next stream to store: a finished one first, else the oldest with records; null when
+    // there is none within the wait.
+    std::shared_ptr<SiteLogStream> nextStream(std::stop_token token);
+    void storeStream(const std::shared_ptr<SiteLogStream>& stream, std::stop_token token);
+    // Stores one chunk's records in the open transactions; false when the main one failed.
+    bool storeChunk(SiteLogStream& stream, const LogChunk& chunk, bool mainOk);
+    void appendToStream(const std::shared_ptr<SiteLogStream>& stream, bool eventLog, std::string&& records);
+    void endStream(const std::shared_ptr<SiteLogStream>& stream, bool complete);
+    // Too much waits for the writer: no new fetch session opens.
+    bool archiveBehind() const;
+    void wakeConnector();
     void healthPollerLoop(std::stop_token token);
-    void queueForArchive(SiteState&& state);
     bool archiveQueueEmpty() const;
     void openBackupArchive();
     void closeArchivers();
@@ -155,6 +176,9 @@ private:
 
     ConfigurationLoader _configLoader;
     SqliteArchiver _mainArchiver;
+    // The writer's own connection to the main database, so that the viewer's sees a site only
+    // once it is committed.
+    SqliteArchiver _storeArchiver;
 
     mutable std::recursive_mutex _connectionLock;
     mutable std::recursive_mutex _stateLock;
@@ -163,6 +187,9 @@ private:
     std::mutex _connectorLock;
     std::mutex _lookupLock;
     std::mutex _backupLock;
+    std::mutex _wakeLock;
+    std::condition_variable_any _connectorWake;
+    std::condition_variable_any _archiveWork;
 
     // guarded by _connectionLock:
     std::map<i32, ZelString> _sessionSites;
@@ -170,12 +197,19 @@ private:
     std::list<SiteState> _retrySites;
     std::map<ZelString, SiteState> _siteResults;
     std::map<i32, Paging> _paging;
+    std::map<i32, std::shared_ptr<SiteLogStream>> _streams;
 
     // guarded by _pendingLock:
     std::list<SiteState> _pendingSites;
 
-    // guarded by _archiveQueueLock (the front entry's logs are read by the writer outside it):
-    std::list<SiteState> _archiveQueue;
+    // guarded by _archiveQueueLock: every fetch session's stream, from connect until stored or
+    // dropped.
+    std::list<std::shared_ptr<SiteLogStream>> _archiveQueue;
+    std::size_t _bufferedBytes = 0;
+    std::size_t _logMemoryBudget = kDefaultLogMemoryBudget;
+
+    // guarded by _wakeLock:
+    u64 _connectorWakes = 0;
 
     // guarded by _stateLock:
     OperationState _operationState = Idle;

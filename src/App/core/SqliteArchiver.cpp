@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <strings.h>
+#include <utility>
 
 namespace Tavo::Kestrom {
 
@@ -35,6 +36,7 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     sqlite3_stmt* get() const { return _stmt; }
+    sqlite3_stmt* release() { return std::exchange(_stmt, nullptr); }
     explicit operator bool() const { return _stmt != nullptr; }
 
 private:
@@ -103,18 +105,24 @@ bool SqliteArchiver::open()
     try {
         file = wideToNarrow(_path);
     } catch (const std::runtime_error&) {
-        // No file can carry that name.
+        _error = "the file name cannot be written in the user's locale";
         return false;
     }
     const int flags
         = _mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        _error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
         return false;
     }
+    // The viewer, the writer and a second program meet on the same file: they wait for each
+    // other instead of failing at once.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     _db = db;
     _opened = true;
+    _error.clear();
     return true;
 }
 
@@ -123,14 +131,38 @@ void SqliteArchiver::close()
     std::lock_guard guard(_lock);
     if (_db == nullptr)
         return;
+    finalizeInsert();
+    // An unfinished site is not stored.
+    if (sqlite3_get_autocommit(_db) == 0)
+        execute("ROLLBACK TRANSACTION");
     sqlite3_close(_db);
     _db = nullptr;
     _opened = false;
 }
 
+ZelString SqliteArchiver::lastError() const
+{
+    std::lock_guard guard(_lock);
+    return decodeUtf8Lenient(_error.data(), _error.size());
+}
+
+void SqliteArchiver::noteError()
+{
+    _error = _db != nullptr ? sqlite3_errmsg(_db) : "the database is not open";
+}
+
+void SqliteArchiver::finalizeInsert()
+{
+    sqlite3_finalize(_insert);
+    _insert = nullptr;
+}
+
 bool SqliteArchiver::execute(const char* sql)
 {
-    return sqlite3_exec(_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (sqlite3_exec(_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    noteError();
+    return false;
 }
 
 bool SqliteArchiver::tableExists()
@@ -161,35 +193,92 @@ bool SqliteArchiver::createTable()
 
 bool SqliteArchiver::archive(const SiteState& state)
 {
-    if (_db == nullptr)
+    std::lock_guard guard(_lock);
+    if (!beginSite(state.site))
         return false;
+    std::string text;
+    for (const LogRecord& entry : state.logs) {
+        encodeUtf8Lenient(entry.text, text);
+        if (!storeEntry(entry.id, entry.time, text)) {
+            rollbackSite();
+            return false;
+        }
+    }
+    return commitSite();
+}
+
+bool SqliteArchiver::beginSite(const SiteInfo& site)
+{
+    std::lock_guard guard(_lock);
+    if (_db == nullptr) {
+        noteError();
+        return false;
+    }
+    if (_insert != nullptr)
+        rollbackSite();
     if (!tableExists() && !createTable())
         return false;
     if (!execute("BEGIN TRANSACTION"))
         return false;
-    bool stored = true;
-    {
-        Statement insert(_db, kInsert);
-        const std::string siteName = encodeUtf8Lenient(state.site.siteName);
-        const std::string address = encodeUtf8Lenient(state.site.address);
-        std::string text;
-        sqlite3_stmt* stmt = insert.get();
-        // The site's two columns are the same on every row, and a reset keeps bindings.
-        stored = insert && bindStoredText(stmt, 4, siteName) == SQLITE_OK
-            && bindStoredText(stmt, 5, address) == SQLITE_OK;
-        for (auto it = state.logs.begin(); stored && it != state.logs.end(); ++it) {
-            encodeUtf8Lenient(it->text, text);
-            stored = sqlite3_bind_int64(stmt, 1, it->id) == SQLITE_OK
-                && sqlite3_bind_int64(stmt, 2, static_cast<sqlite3_int64>(it->time)) == SQLITE_OK
-                && bindStoredText(stmt, 3, text) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_DONE;
-            sqlite3_reset(stmt);
-        }
+    Statement insert(_db, kInsert);
+    if (!insert) {
+        noteError();
+        execute("ROLLBACK TRANSACTION");
+        return false;
     }
-    if (stored && execute("END TRANSACTION"))
+    _insert = insert.release();
+    _siteName = encodeUtf8Lenient(site.siteName);
+    _address = encodeUtf8Lenient(site.address);
+    // The site's two columns are the same on every row, and a reset keeps bindings.
+    if (bindStoredText(_insert, 4, _siteName) != SQLITE_OK
+        || bindStoredText(_insert, 5, _address) != SQLITE_OK) {
+        noteError();
+        rollbackSite();
+        return false;
+    }
+    return true;
+}
+
+bool SqliteArchiver::storeEntry(i32 id, std::time_t time, const std::string& utf8Text)
+{
+    std::lock_guard guard(_lock);
+    if (_insert == nullptr)
+        return false;
+    const bool stored = sqlite3_bind_int64(_insert, 1, id) == SQLITE_OK
+        && sqlite3_bind_int64(_insert, 2, static_cast<sqlite3_int64>(time)) == SQLITE_OK
+        && bindStoredText(_insert, 3, utf8Text) == SQLITE_OK && sqlite3_step(_insert) == SQLITE_DONE;
+    if (!stored)
+        noteError();
+    sqlite3_reset(_insert);
+    // The text is bound without a copy: no binding may outlive the caller's buffer.
+    sqlite3_bind_null(_insert, 3);
+    return stored;
+}
+
+bool SqliteArchiver::commitSite()
+{
+    std::lock_guard guard(_lock);
+    if (_insert == nullptr)
+        return false;
+    finalizeInsert();
+    if (execute("END TRANSACTION"))
         return true;
     // Nothing of a failed site stays, so a retry of it cannot store its entries twice.
+    const std::string cause = _error;
     execute("ROLLBACK TRANSACTION");
+    _error = cause;
     return false;
+}
+
+void SqliteArchiver::rollbackSite()
+{
+    std::lock_guard guard(_lock);
+    if (_insert == nullptr)
+        return;
+    finalizeInsert();
+    const std::string cause = _error;
+    execute("ROLLBACK TRANSACTION");
+    _error = cause;
 }
 
 std::string SqliteArchiver::likeParameter(const ZelString& siteName)
@@ -244,8 +333,13 @@ i32 SqliteArchiver::count(const LogQueryFilter& filter)
     std::lock_guard guard(_lock);
     std::string parameter;
     const auto stmt = prepareFilter(_db, buildQuery(filter, true), filter, parameter);
-    if (!stmt || sqlite3_step(stmt->get()) != SQLITE_ROW)
+    if (!stmt || sqlite3_step(stmt->get()) != SQLITE_ROW) {
+        noteError();
+        // A database without the table yet is empty, not broken.
+        if (_error == std::string("no such table: ") + kTable)
+            _error.clear();
         return -1;
+    }
     return parseDecimal32(
         decodeUtf8Lenient(cellText(stmt->get(), 0), sqlite3_column_bytes(stmt->get(), 0)).text());
 }

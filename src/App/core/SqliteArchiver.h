@@ -3,6 +3,7 @@
 #include "App/core/Archiver.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace Tavo::Kestrom {
 
@@ -24,6 +25,18 @@ public:
     i32 count(const LogQueryFilter& filter) override;
     // One transaction per site, committed only when every entry was stored.
     bool archive(const SiteState& state) override;
+    ZelString lastError() const override;
+
+    // One site's transaction fed entry by entry: beginSite, storeEntry for each, then commitSite,
+    // or rollbackSite to store none of them. Each call takes the lock; another connection sees
+    // the rows only after the commit.
+    bool beginSite(const SiteInfo& site);
+    bool storeEntry(i32 id, std::time_t time, const std::string& utf8Text);
+    bool commitSite();
+    void rollbackSite();
+
+    // How long a statement waits for another connection's lock on the same file.
+    static constexpr int kBusyTimeoutMs = 5000;
     bool query(const LogQueryFilter& filter, ArchiverListener* listener) override;
     bool queryRecords(const LogQueryFilter& filter, std::vector<LogRecord>& records) override;
     // The statement's text; a site-name condition takes the escaped name as parameter 1.
@@ -37,10 +50,17 @@ private:
     bool tableExists();
     bool createTable();
     bool execute(const char* sql);
+    void finalizeInsert();
+    // Keeps the connection's message for the failure just seen.
+    void noteError();
 
     OpenMode _mode;
     // guarded by _lock:
     sqlite3* _db = nullptr;
+    sqlite3_stmt* _insert = nullptr;
+    std::string _siteName;
+    std::string _address;
+    std::string _error;
 };
 
 } // namespace Tavo::Kestrom
