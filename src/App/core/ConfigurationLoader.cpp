@@ -201,8 +201,10 @@ std::string ConfigurationLoader::unreadableName(int attempt) const
     if (::localtime_r(&now, &local) != nullptr)
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::string name = _settingsPath + ".unreadable-" + stamp;
-    if (attempt > 0)
-        name += "-" + std::to_string(attempt + 1);
+    if (attempt > 0) {
+        name += '-';
+        name += std::to_string(attempt + 1);
+    }
     return name;
 }
 
