@@ -116,6 +116,23 @@ Utf8Sequence readUtf8Sequence(const unsigned char* in, std::size_t i, std::size_
     return {true, value, j - i};
 }
 
+// Each ASCII byte, then each other sequence with its offset, up to the first zero or size.
+template <typename Ascii, typename Other>
+void walkUtf8(const char* bytes, std::size_t size, Ascii ascii, Other other)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < size && in[i] != 0;) {
+        if (in[i] < 0x80) {
+            ascii(bytes[i]);
+            ++i;
+            continue;
+        }
+        const Utf8Sequence sequence = readUtf8Sequence(in, i, size);
+        other(sequence, i);
+        i += sequence.length;
+    }
+}
+
 } // namespace
 
 ZelString formatLogTime(std::time_t time, i32 mode)
@@ -177,25 +194,19 @@ ZelString decodeUtf8Lenient(const char* bytes, std::size_t size)
     if (bytes == nullptr)
         return ZelString();
     out.reserve(size);
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
-    for (std::size_t i = 0; i < size && in[i] != 0;) {
-        if (in[i] < 0x80) {
-            out += static_cast<char16_t>(in[i]);
-            ++i;
-            continue;
-        }
-        const Utf8Sequence sequence = readUtf8Sequence(in, i, size);
-        if (!sequence.valid) {
-            out += kReplacement;
-        } else if (sequence.value >= 0x10000) {
-            const char32_t above = sequence.value - 0x10000;
-            out += static_cast<char16_t>(0xD800 + (above >> 10));
-            out += static_cast<char16_t>(0xDC00 + (above & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(sequence.value);
-        }
-        i += sequence.length;
-    }
+    walkUtf8(
+        bytes, size, [&](char c) { out += static_cast<char16_t>(c); },
+        [&](const Utf8Sequence& sequence, std::size_t) {
+            if (!sequence.valid) {
+                out += kReplacement;
+            } else if (sequence.value >= 0x10000) {
+                const char32_t above = sequence.value - 0x10000;
+                out += static_cast<char16_t>(0xD800 + (above >> 10));
+                out += static_cast<char16_t>(0xDC00 + (above & 0x3FF));
+            } else {
+                out += static_cast<char16_t>(sequence.value);
+            }
+        });
     return ZelString(std::move(out));
 }
 
@@ -204,21 +215,14 @@ void fieldToUtf8Lenient(const char* field, std::size_t size, std::string& out)
     out.clear();
     if (field == nullptr)
         return;
-    const std::size_t limit = size < kFieldBytes ? size : kFieldBytes;
-    const auto* in = reinterpret_cast<const unsigned char*>(field);
-    for (std::size_t i = 0; i < limit && in[i] != 0;) {
-        if (in[i] < 0x80) {
-            out += static_cast<char>(in[i]);
-            ++i;
-            continue;
-        }
-        const Utf8Sequence sequence = readUtf8Sequence(in, i, limit);
-        if (sequence.valid)
-            out.append(field + i, sequence.length);
-        else
-            out += "\xEF\xBF\xBD";
-        i += sequence.length;
-    }
+    walkUtf8(
+        field, size < kFieldBytes ? size : kFieldBytes, [&](char c) { out += c; },
+        [&](const Utf8Sequence& sequence, std::size_t at) {
+            if (sequence.valid)
+                out.append(field + at, sequence.length);
+            else
+                out += "\xEF\xBF\xBD";
+        });
 }
 
 i64 parseDecimal64(std::u16string_view text)
