@@ -8,6 +8,8 @@
 //   bench_FetchGrid                    a short run: 1 and 4 recorders × 10,000 records, once
 //   bench_FetchGrid --grid [--runs N]  recorders {1, 4, 16, 64} × records {10,000, 100,000}, then
 //                                      1 × 1,000,000; N runs per cell (default 3), medians
+//   bench_FetchGrid --cell R K [--runs N]
+//                                      one cell: R recorders × K records, N runs (default 3)
 //   bench_FetchGrid --idle [SECONDS]   a started controller with no fetch for SECONDS (default
 //                                      60): its process CPU time ÷ wall time, in % of a core
 //
@@ -440,7 +442,8 @@ int runIdle(double seconds)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: bench_FetchGrid [--grid [--runs N] | --idle [SECONDS]]\n");
+    std::fprintf(
+        stderr, "usage: bench_FetchGrid [--grid [--runs N] | --cell R K [--runs N] | --idle [SECONDS]]\n");
     return 2;
 }
 
@@ -468,6 +471,16 @@ int main(int argc, char** argv)
                     cells.push_back({recorders, records});
             cells.push_back({1, 1000000});
             return runGrid(cells, runs);
+        }
+        if (mode == "--cell") {
+            if (argc != 4 && !(argc == 6 && std::string(argv[4]) == "--runs"))
+                return usage();
+            const int recorders = std::stoi(argv[2]);
+            const auto records = static_cast<u32>(std::stoul(argv[3]));
+            const int runs = argc == 6 ? std::stoi(argv[5]) : 3;
+            if (recorders < 1 || records < 1 || runs < 1)
+                return usage();
+            return runGrid({{recorders, records}}, runs);
         }
         if (mode == "--idle") {
             const double seconds = argc > 2 ? std::stod(argv[2]) : 60.0;

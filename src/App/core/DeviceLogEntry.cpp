@@ -14,14 +14,32 @@ u32 littleEndian32(const char* text)
         | (static_cast<u32>(bytes[3]) << 24);
 }
 
+bool isDiskEvent(const EventLogRecord& record)
+{
+    return record.eventType >= 11 && record.eventType <= 13;
+}
+
+// The storage kind's name and the disk number (the second data word + 1).
+ZelString diskEventText(const EventLogRecord& record)
+{
+    const i32 kind = static_cast<i32>(littleEndian32(record.text));
+    const i32 number = static_cast<i32>(littleEndian32(record.text + 4) + 1u);
+    return ZelString::formatted(u"%s %d", storageKindName(kind).text(), number);
+}
+
+// Peer values: the sum wraps instead of overflowing.
+i32 systemLogId(const SystemLogRecord& record)
+{
+    return static_cast<i32>(10000u + record.logType);
+}
+
 } // namespace
 
 LogRecord systemLogEntry(const SystemLogRecord& record)
 {
     LogRecord entry;
     entry.kind = LogKindSystem;
-    // Peer values: the sum wraps instead of overflowing.
-    entry.id = static_cast<i32>(10000u + record.logType);
+    entry.id = systemLogId(record);
     entry.text = multiByteToCString(record.text, sizeof record.text);
     entry.time = packedTimeToTime(record.time);
     return entry;
@@ -33,14 +51,26 @@ LogRecord eventLogEntry(const EventLogRecord& record)
     entry.kind = LogKindEvent;
     entry.id = record.eventType;
     entry.time = packedTimeToTime(record.time);
-    if (record.eventType >= 11 && record.eventType <= 13) {
-        const i32 kind = static_cast<i32>(littleEndian32(record.text));
-        const i32 number = static_cast<i32>(littleEndian32(record.text + 4) + 1u);
-        entry.text = ZelString::formatted(u"%s %d", storageKindName(kind).text(), number);
-    } else {
-        entry.text = multiByteToCString(record.text, sizeof record.text);
-    }
+    entry.text
+        = isDiskEvent(record) ? diskEventText(record) : multiByteToCString(record.text, sizeof record.text);
     return entry;
+}
+
+void systemLogRow(const SystemLogRecord& record, LogRow& row)
+{
+    row.id = systemLogId(record);
+    row.time = packedTimeToTime(record.time);
+    fieldToUtf8Lenient(record.text, sizeof record.text, row.text);
+}
+
+void eventLogRow(const EventLogRecord& record, LogRow& row)
+{
+    row.id = record.eventType;
+    row.time = packedTimeToTime(record.time);
+    if (isDiskEvent(record))
+        encodeUtf8Lenient(diskEventText(record), row.text);
+    else
+        fieldToUtf8Lenient(record.text, sizeof record.text, row.text);
 }
 
 } // namespace Tavo::Kestrom

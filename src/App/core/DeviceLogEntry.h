@@ -3,6 +3,8 @@
 #include "App/core/AdminClientPort.h"
 #include "App/core/LogRecord.h"
 
+#include <string>
+
 namespace Tavo::Kestrom {
 
 // {kind 0, 10000 + log type, the text field, the converted time}.
@@ -10,5 +12,16 @@ LogRecord systemLogEntry(const SystemLogRecord& record);
 // {kind 1, event type, the text field, the converted time}; disk events (11, 12, 13) read as the
 // storage kind's name and the disk number (the second data word + 1).
 LogRecord eventLogEntry(const EventLogRecord& record);
+
+// A record as a log database stores it: the entry's id and time, and its text as
+// encodeUtf8Lenient gives it, made without the UTF-16 text on the way. The row's buffer is
+// reused, so a loop over many records allocates little.
+struct LogRow {
+    i32 id = 0;
+    std::time_t time = 0;
+    std::string text;
+};
+void systemLogRow(const SystemLogRecord& record, LogRow& row);
+void eventLogRow(const EventLogRecord& record, LogRow& row);
 
 } // namespace Tavo::Kestrom

@@ -120,6 +120,9 @@ bool SqliteArchiver::open()
     // The viewer, the writer and a second program meet on the same file: they wait for each
     // other instead of failing at once.
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // The default rollback journal stays: write-ahead logging commits a fetch's sites no faster
+    // here (64 sites x 10,000 rows: 1,072 ms against 1,025), and its mode stays in the file, which
+    // then needs its side files to be read from a folder the program cannot write.
     _db = db;
     _opened = true;
     _error.clear();

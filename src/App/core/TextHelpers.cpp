@@ -70,6 +70,69 @@ bool isContinuation(unsigned char b)
     return (b & 0xC0) == 0x80;
 }
 
+struct Utf8Sequence {
+    bool valid = false;
+    char32_t value = 0;
+    // The bytes it takes; for an invalid one, the longest valid prefix of a broken sequence, so
+    // the byte that broke it starts afresh.
+    std::size_t length = 1;
+};
+
+// The sequence that starts at in[i], a byte of 0x80 or more; the bytes from size on are absent.
+Utf8Sequence readUtf8Sequence(const unsigned char* in, std::size_t i, std::size_t size)
+{
+    const unsigned char b = in[i];
+    std::size_t need = 0;
+    char32_t value = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        need = 1;
+        value = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        need = 2;
+        value = b & 0x0F;
+        if (b == 0xE0)
+            low = 0xA0;
+        else if (b == 0xED)
+            high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        need = 3;
+        value = b & 0x07;
+        if (b == 0xF0)
+            low = 0x90;
+        else if (b == 0xF4)
+            high = 0x8F;
+    } else {
+        return {};
+    }
+    std::size_t j = i + 1;
+    for (std::size_t k = 0; k < need; ++k, ++j) {
+        const unsigned char c = j < size ? in[j] : 0;
+        const bool inRange = k == 0 ? (c >= low && c <= high) : isContinuation(c);
+        if (j >= size || !inRange)
+            return {false, 0, j - i};
+        value = (value << 6) | (c & 0x3F);
+    }
+    return {true, value, j - i};
+}
+
+// Each ASCII byte, then each other sequence with its offset, up to the first zero or size.
+template <typename Ascii, typename Other>
+void walkUtf8(const char* bytes, std::size_t size, Ascii ascii, Other other)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < size && in[i] != 0;) {
+        if (in[i] < 0x80) {
+            ascii(bytes[i]);
+            ++i;
+            continue;
+        }
+        const Utf8Sequence sequence = readUtf8Sequence(in, i, size);
+        other(sequence, i);
+        i += sequence.length;
+    }
+}
+
 } // namespace
 
 ZelString formatLogTime(std::time_t time, i32 mode)
@@ -131,70 +194,35 @@ ZelString decodeUtf8Lenient(const char* bytes, std::size_t size)
     if (bytes == nullptr)
         return ZelString();
     out.reserve(size);
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
-    std::size_t i = 0;
-    while (i < size) {
-        const unsigned char b = in[i];
-        if (b == 0)
-            break;
-        if (b < 0x80) {
-            out += static_cast<char16_t>(b);
-            ++i;
-            continue;
-        }
-        std::size_t need = 0;
-        char32_t value = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            need = 1;
-            value = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            need = 2;
-            value = b & 0x0F;
-            if (b == 0xE0)
-                low = 0xA0;
-            else if (b == 0xED)
-                high = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            need = 3;
-            value = b & 0x07;
-            if (b == 0xF0)
-                low = 0x90;
-            else if (b == 0xF4)
-                high = 0x8F;
-        } else {
-            out += kReplacement;
-            ++i;
-            continue;
-        }
-        // The longest valid prefix of a broken sequence counts as one U+FFFD; the byte that
-        // broke it starts afresh.
-        std::size_t j = i + 1;
-        bool ok = true;
-        for (std::size_t k = 0; k < need; ++k, ++j) {
-            const unsigned char c = j < size ? in[j] : 0;
-            const bool inRange = k == 0 ? (c >= low && c <= high) : isContinuation(c);
-            if (j >= size || !inRange) {
-                ok = false;
-                break;
+    walkUtf8(
+        bytes, size, [&](char c) { out += static_cast<char16_t>(c); },
+        [&](const Utf8Sequence& sequence, std::size_t) {
+            if (!sequence.valid) {
+                out += kReplacement;
+            } else if (sequence.value >= 0x10000) {
+                const char32_t above = sequence.value - 0x10000;
+                out += static_cast<char16_t>(0xD800 + (above >> 10));
+                out += static_cast<char16_t>(0xDC00 + (above & 0x3FF));
+            } else {
+                out += static_cast<char16_t>(sequence.value);
             }
-            value = (value << 6) | (c & 0x3F);
-        }
-        if (!ok) {
-            out += kReplacement;
-            i = j;
-            continue;
-        }
-        if (value >= 0x10000) {
-            value -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (value >> 10));
-            out += static_cast<char16_t>(0xDC00 + (value & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(value);
-        }
-        i = j;
-    }
+        });
     return ZelString(std::move(out));
+}
+
+void fieldToUtf8Lenient(const char* field, std::size_t size, std::string& out)
+{
+    out.clear();
+    if (field == nullptr)
+        return;
+    walkUtf8(
+        field, size < kFieldBytes ? size : kFieldBytes, [&](char c) { out += c; },
+        [&](const Utf8Sequence& sequence, std::size_t at) {
+            if (sequence.valid)
+                out.append(field + at, sequence.length);
+            else
+                out += "\xEF\xBF\xBD";
+        });
 }
 
 i64 parseDecimal64(std::u16string_view text)

@@ -33,6 +33,11 @@ std::string encodeUtf8Lenient(const ZelString& text);
 // The same into a caller's buffer, which it replaces; for loops that reuse one buffer.
 void encodeUtf8Lenient(const ZelString& text, std::string& out);
 
+// A fixed-width text field straight to the UTF-8 that encodeUtf8Lenient(multiByteToCString(field,
+// size)) gives: valid sequences as they are, each invalid piece as U+FFFD. Into a caller's buffer,
+// which it replaces.
+void fieldToUtf8Lenient(const char* field, std::size_t size, std::string& out);
+
 // The runtime's decimal reading: leading blanks and one sign, then digits up to the first other
 // character; no digits give 0, and a value outside the range saturates.
 i64 parseDecimal64(std::u16string_view text);
