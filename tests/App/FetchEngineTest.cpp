@@ -6,6 +6,7 @@
 #include "App/core/WhyDisconnectString.h"
 #include "support/AppFetchTestKit.h"
 #include "support/AppTestFolder.h"
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <tuple>
@@ -733,6 +734,36 @@ TEST_F(FetchEngineTest, ASavedScheduleIsTheOneTheSchedulerFollows)
         EXPECT_EQ(admin.systemRequests[0].from, 1297070100);
         EXPECT_EQ(admin.systemRequests[0].to, 1297156500);
     });
+}
+
+TEST_F(FetchEngineTest, ASetupFileThatCannotBeReadKeepsTheSiteList)
+{
+    const auto post = [](const char* id) { return std::string("<Post id=\"") + id + "\"/>"; };
+    const auto setup = [&](const std::string& posts) {
+        return "<Marlix><Site_Setup><RemoteSites><Group>" + posts + "</Group></RemoteSites></Site_Setup></Marlix>";
+    };
+    const auto ids = [&] {
+        std::vector<std::string> out;
+        for (const SiteInfo& s : controller->setupSites())
+            out.push_back(s.siteId.toUtf8());
+        return out;
+    };
+    const std::string first = folder.write("first.xml", setup(post("a") + post("b")));
+    const std::string second = folder.write("second.xml", setup(post("c")));
+    const std::string notXml = folder.write("broken.xml", "\x01 not a setup file");
+    ASSERT_TRUE(std::filesystem::create_directory(folder.file("folder.xml")));
+
+    view.setupPath = first;
+    controller->handleMessage(AppMessage::SettingsChanged, 4);
+    ASSERT_EQ(ids(), (std::vector<std::string> {"a", "b"}));
+    for (const std::string& path : {folder.file("absent.xml"), notXml, folder.file("folder.xml")}) {
+        view.setupPath = path;
+        controller->handleMessage(AppMessage::SettingsChanged, 4);
+        EXPECT_EQ(ids(), (std::vector<std::string> {"a", "b"})) << path;
+    }
+    view.setupPath = second;
+    controller->handleMessage(AppMessage::SettingsChanged, 4);
+    EXPECT_EQ(ids(), std::vector<std::string> {"c"});
 }
 
 TEST_F(FetchEngineTest, StartUpWritesTheSettingsBeforeOpeningTheAdminClient)

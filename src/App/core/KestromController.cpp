@@ -228,7 +228,7 @@ void KestromController::onSettingsChanged(i32 code)
     if (code == 1) {
         _view.loadStatusPage();
     } else if (code == 4) {
-        _setupSites.clear();
+        // A file that cannot be read leaves the list as it was.
         MlxConfigurationLoader setupLoader;
         setupLoader.importSites(_view.shownSetupFilePath(), _setupSites);
         _view.loadSitesPage();
