@@ -651,6 +651,37 @@ TEST_F(FetchEngineTest, ClosingDuringAFetchNeverCountsUnstoredLogsAsFetched)
     EXPECT_EQ(c.lastFetchResult, 0); // a close leaves the last result as it was
 }
 
+TEST_F(FetchEngineTest, ClosingDuringAFetchRecordsEverySiteAsStoredOrFailed)
+{
+    // The writer held at its first site keeps the connector from the last sites: at most one
+    // being stored and five waiting.
+    const std::vector<SiteInfo> sites = generatedSites(8, 1, 3);
+    DatabaseHold database(folder.file("logs.db"));
+    ASSERT_TRUE(database.held);
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(ui.drainUntil([&] { return linesMentioning("finished").size() >= 5; }));
+    EXPECT_TRUE(controller->requestClose());
+    database.release();
+    controller->shutdown();
+    ui.runPending();
+
+    const std::vector<Row> stored = rows();
+    const Configuration c = saved();
+    ASSERT_EQ(c.sites.size(), sites.size());
+    i32 failed = 0;
+    for (const SiteInfo& s : c.sites) {
+        const bool hasRows = std::any_of(
+            stored.begin(), stored.end(), [&](const Row& r) { return r.address == s.address.toUtf8(); });
+        EXPECT_EQ(s.siteFetchResult, hasRows ? 0 : 2) << s.address.toUtf8();
+        EXPECT_EQ(s.lastFetchBeginTime, view.rangeFrom) << s.address.toUtf8();
+        failed += hasRows ? 0 : 1;
+    }
+    EXPECT_GE(failed, 2);
+    EXPECT_EQ(c.lastFailed, failed);
+    EXPECT_EQ(c.lastSucceeded, 8 - failed);
+    EXPECT_EQ(c.lastFetchResult, 0); // a close leaves the last result as it was
+}
+
 TEST_F(FetchEngineTest, AViewLoadsAtMostFiftyThousandRows)
 {
     SiteState many(site("1", "Alpha", "10.0.0.1"));
@@ -764,6 +795,41 @@ TEST_F(FetchEngineTest, ASetupFileThatCannotBeReadKeepsTheSiteList)
     view.setupPath = second;
     controller->handleMessage(AppMessage::SettingsChanged, 4);
     EXPECT_EQ(ids(), std::vector<std::string> {"c"});
+}
+
+TEST_F(FetchEngineTest, ASettingsSaveThatFailsIsReportedWithItsCauseAndTheNextOneWrites)
+{
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+    admin.script("10.0.0.1", recorder);
+    configure({site("1", "Alpha", "10.0.0.1")}, {10001});
+    const std::string path = folder.file("config.xml");
+    const std::string before = AppTestFolder::read(path);
+    // A folder in the file's place: the new file cannot replace it, even for root.
+    const auto block = [&] {
+        std::filesystem::remove(path);
+        std::filesystem::create_directories(path + "/inside");
+    };
+    const auto failures = [&] { return linesMentioning("Cannot save the settings: "); };
+
+    block();
+    controller->handleMessage(AppMessage::SettingsChanged, 2);
+    ui.runPending();
+    ASSERT_EQ(failures().size(), 1u);
+    EXPECT_NE(failures()[0].find("config.xml"), std::string::npos) << failures()[0];
+
+    // The results at the end of a fetch go the same way.
+    ASSERT_TRUE(fetch());
+    ASSERT_EQ(failures().size(), 2u);
+    EXPECT_EQ(failures()[1], failures()[0]);
+    EXPECT_EQ(controller->configLoader().configuration.lastFetchResult, 3);
+
+    std::filesystem::remove_all(path);
+    controller->handleMessage(AppMessage::SettingsChanged, 2);
+    ui.runPending();
+    EXPECT_EQ(failures().size(), 2u);
+    EXPECT_EQ(saved().lastFetchResult, 3);
+    EXPECT_NE(AppTestFolder::read(path), before);
 }
 
 TEST_F(FetchEngineTest, StartUpWritesTheSettingsBeforeOpeningTheAdminClient)

@@ -99,7 +99,7 @@ void KestromController::start()
     }
     _view.loadPages(loaded);
     if (!loaded)
-        _configLoader.save();
+        saveSettings();
 
     i32 timeoutSeconds = 0;
     bool autoCheck = false;
@@ -126,6 +126,7 @@ bool KestromController::requestClose()
     if (isFetchState(state)) {
         _view.showPopup(u"Canceling ongong operations... Please wait...", 0);
         setOperationState(Closing);
+        _closingFetch = true;
         _archiveWriter.stop(_timing.workerStop);
         _connector.stop(_timing.workerStop);
         _healthPoller.stop(_timing.workerStop);
@@ -147,6 +148,10 @@ void KestromController::shutdown()
     _archiveWriter.joinAll();
     _connector.joinAll();
     _healthPoller.joinAll();
+    // The last session's end may have set Idle already; the results of a fetch the close cut
+    // short are still written.
+    if (_closingFetch)
+        setOperationState(Closing);
     finishFetch();
     clearQueues();
     if (_started)
@@ -224,7 +229,7 @@ void KestromController::onSettingsChanged(i32 code)
         const Configuration& c = _configLoader.configuration;
         _schedule = FetchSchedule {c.scheduleType, c.scheduleHour, c.scheduleMinute};
     }
-    _configLoader.save();
+    saveSettings();
     if (code == 1) {
         _view.loadStatusPage();
     } else if (code == 4) {
@@ -362,6 +367,9 @@ void KestromController::startFetch()
         if (seen.insert(info.siteId).second)
             sites.emplace_back(info);
     }
+    std::vector<ZelString> siteIds;
+    for (const SiteState& s : sites)
+        siteIds.push_back(s.site.siteId);
     std::set<i32> eventIds;
     std::set<i32> systemIds;
     for (i32 id : _view.selectedIds())
@@ -375,6 +383,7 @@ void KestromController::startFetch()
         std::lock_guard state(_stateLock);
         _eventIds = std::move(eventIds);
         _systemIds = std::move(systemIds);
+        _fetchSiteIds = std::move(siteIds);
         _fetchOutstanding = count;
         _finishPosted = false;
         _finishDone = count == 0;
@@ -490,16 +499,25 @@ void KestromController::saveFetchResults()
         results = _siteResults;
         active = _activeSites;
     }
+    std::vector<ZelString> fetchSites;
+    {
+        std::lock_guard guard(_stateLock);
+        fetchSites = _fetchSiteIds;
+    }
     if (state == Closing) {
-        // The writer stopped before these were stored: they are not fetched.
-        std::lock_guard queue(_archiveQueueLock);
-        for (const auto& queued : _archiveQueue) {
-            if (!queued->complete)
-                continue;
-            SiteState& result = results[queued->site.siteId];
-            result.site = queued->site;
-            result.fetchState = SiteFetchFailed;
+        // Only a stored site counts as fetched; the rest of the fetch ends as failed: sites
+        // waiting for the writer, sessions still open, retries and sites never reached.
+        {
+            std::lock_guard queue(_archiveQueueLock);
+            for (const auto& queued : _archiveQueue)
+                results[queued->site.siteId].fetchState = SiteFetchFailed;
         }
+        for (auto& [id, entry] : active)
+            results[id].fetchState = SiteFetchFailed;
+        active.clear();
+        for (const ZelString& id : fetchSites)
+            if (results[id].fetchState != SiteFetchFetched)
+                results[id].fetchState = SiteFetchFailed;
     }
     i32 failed = 0;
     for (const auto& [id, result] : results)
@@ -527,8 +545,16 @@ void KestromController::saveFetchResults()
         c.lastFailed = failed;
         c.lastFetchTime = _clock.now();
     }
-    _configLoader.save();
+    saveSettings();
     post([](ControllerView& view) { view.loadStatusPage(); });
+}
+
+void KestromController::saveSettings()
+{
+    // The settings stay in memory and the next save tries again; the operator learns why this
+    // one failed.
+    if (!_configLoader.save())
+        report(ZelString::formatted(u"Cannot save the settings: %s", _configLoader.lastSaveError().text()));
 }
 
 // ---- archive ---------------------------------------------------------------------------------

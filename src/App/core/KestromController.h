@@ -155,6 +155,8 @@ private:
     void siteDone();
     void finishFetch();
     void saveFetchResults();
+    // Writes config.xml; a failure is reported with its cause.
+    void saveSettings();
     void handlePage(i32 site, u32 first, u32 count, bool eventLog);
     // The entry of a known session, or null; the caller holds _connectionLock.
     SiteState* activeSite(i32 session);
@@ -215,6 +217,8 @@ private:
     OperationState _operationState = Idle;
     std::set<i32> _eventIds;
     std::set<i32> _systemIds;
+    // The sites of the current fetch, by id.
+    std::vector<ZelString> _fetchSiteIds;
     std::time_t _fetchFrom = 0;
     std::time_t _fetchTo = 0;
     i32 _fetchOutstanding = 0;
@@ -229,6 +233,8 @@ private:
     FetchSchedule _schedule;
     std::tm _lastScheduledRun {};
     bool _resumeHealthAfterFetch = false;
+    // The window closed during a fetch: shutdown writes its results.
+    bool _closingFetch = false;
     bool _started = false;
     bool _shutDown = false;
 
