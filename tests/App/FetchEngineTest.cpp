@@ -132,6 +132,13 @@ class FetchEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        startController();
+        clock.set(1297160000);
+        view.rangeFrom = 1297100000;
+        view.rangeTo = 1297150000;
+    }
+    void startController()
+    {
         controller
             = std::make_unique<KestromController>(KestromController::Ports {admin, names, ui, clock,
                                                       AppFolders {folder.path(), folder.file("config.xml")}},
@@ -146,9 +153,6 @@ protected:
         timing.destroyPause = 0ms;
         controller->setTiming(timing);
         controller->start();
-        clock.set(1297160000);
-        view.rangeFrom = 1297100000;
-        view.rangeTo = 1297150000;
     }
     void TearDown() override
     {
@@ -236,6 +240,47 @@ protected:
             if (line.find(text) != std::string::npos)
                 out.push_back(line);
         return out;
+    }
+
+    // One site behind a 2.5 s lookup that nothing interrupts, unless released first: its host name
+    // (the admin client's lookup) or its name in the name service (whose server's name is looked
+    // up too).
+    struct SlowLookup {
+        const char* kind;
+        bool nameService;
+    };
+    static constexpr SlowLookup kSlowLookups[] = {{"name service", true}, {"host name", false}};
+
+    // The host the site's recorder answers at.
+    std::string holdSlowSite(const SlowLookup& lookup)
+    {
+        RecorderScript recorder;
+        recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+        if (lookup.nameService) {
+            names.answer("slow-name", 0, 0x0100007F, 9000, 9001);
+            names.hold("slow-name", true, 2500ms);
+            admin.script("127.0.0.1", recorder);
+            configure({site("1", "Alpha", "slow-name", true)}, {10001});
+            return "127.0.0.1";
+        }
+        admin.holdLookup("slow-host", 2500ms);
+        admin.script("slow-host", recorder);
+        configure({site("1", "Alpha", "slow-host")}, {10001});
+        return "slow-host";
+    }
+    bool waitForSlowLookup(const SlowLookup& lookup)
+    {
+        return lookup.nameService ? names.waitForQuery("slow-name") : admin.waitForLookup("slow-host");
+    }
+    // Releases the lookup and waits until it has returned.
+    bool releaseSlowLookup(const SlowLookup& lookup)
+    {
+        if (lookup.nameService) {
+            names.release("slow-name");
+            return names.waitForQueriesToEnd();
+        }
+        admin.releaseLookup("slow-host");
+        return admin.waitForLookupsToEnd();
     }
 
     AppTestFolder folder;
@@ -536,6 +581,68 @@ TEST_F(FetchEngineTest, CancelWithNothingOpenIsIdleAtOnceAndTheNextFetchStillSto
     ASSERT_TRUE(fetch());
     EXPECT_EQ(rows().size(), 1u);
     EXPECT_EQ(saved().lastFetchResult, 3);
+}
+
+TEST_F(FetchEngineTest, CancelDuringALookupThatCannotBeInterruptedReturnsAtOnce)
+{
+    for (const SlowLookup& lookup : kSlowLookups) {
+        SCOPED_TRACE(lookup.kind);
+        const std::string host = holdSlowSite(lookup);
+        controller->handleMessage(AppMessage::RetrieveNow, 0);
+        ASSERT_TRUE(waitForSlowLookup(lookup));
+
+        const auto before = std::chrono::steady_clock::now();
+        controller->handleMessage(AppMessage::CancelFetch, 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 200ms);
+        EXPECT_EQ(controller->queryOperationState(), Idle);
+        ui.runPending();
+        EXPECT_EQ(saved().lastFetchResult, 1);
+
+        // The answer that comes after the cancel opens no session.
+        ASSERT_TRUE(releaseSlowLookup(lookup));
+        EXPECT_EQ(admin.connectCount(host), 0);
+    }
+}
+
+TEST_F(FetchEngineTest, ClosingDuringALookupThatCannotBeInterruptedReturnsAtOnce)
+{
+    for (const SlowLookup& lookup : kSlowLookups) {
+        SCOPED_TRACE(lookup.kind);
+        const std::string host = holdSlowSite(lookup);
+        controller->handleMessage(AppMessage::RetrieveNow, 0);
+        ASSERT_TRUE(waitForSlowLookup(lookup));
+
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_TRUE(controller->requestClose());
+        controller->shutdown();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 200ms);
+        EXPECT_EQ(saved().sites[0].siteFetchResult, 2);
+
+        ASSERT_TRUE(releaseSlowLookup(lookup));
+        EXPECT_EQ(admin.connectCount(host), 0);
+        ui.runPending();
+        controller.reset();
+        startController();
+    }
+}
+
+TEST_F(FetchEngineTest, AFetchWaitsOutASlowLookupAndStoresTheSite)
+{
+    for (const SlowLookup& lookup : kSlowLookups) {
+        SCOPED_TRACE(lookup.kind);
+        view.lines.clear();
+        const std::string host = holdSlowSite(lookup);
+        controller->handleMessage(AppMessage::RetrieveNow, 0);
+        ASSERT_TRUE(waitForSlowLookup(lookup));
+        ASSERT_TRUE(releaseSlowLookup(lookup));
+        ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+        EXPECT_EQ(admin.connectCount(host), 1);
+        EXPECT_EQ(saved().sites[0].siteFetchResult, 0);
+    }
+    std::vector<Row> stored = rows();
+    std::sort(stored.begin(), stored.end(), [](const Row& a, const Row& b) { return a.address < b.address; });
+    EXPECT_EQ(stored, (std::vector<Row> {{10001, 1297148709, "Boot", "Alpha", "slow-host"},
+                          {10001, 1297148709, "Boot", "Alpha", "slow-name"}}));
 }
 
 TEST_F(FetchEngineTest, ALoginReportedBeforeConnectReturnsIsNotLost)

@@ -9,7 +9,10 @@
 #include "DeviceModel/ZelProductInfo_VideoServer.h"
 #include "DeviceModel/ZelRemoteStatus_VideoServer.h"
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace Tavo::Kestrom {
 
@@ -49,6 +52,45 @@ ZelString dottedAddress(u32 networkOrder)
     const u8* b = reinterpret_cast<const u8*>(&networkOrder);
     return ZelString::formatted(u"%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
 }
+
+// Runs a lookup that may sit in the system's resolver, which nothing interrupts, on a thread of
+// its own, and waits for its answer or for the stop, whichever comes first: no stop waits for
+// the network. A lookup given up on ends alone; it holds only its own state, never the
+// controller. The lookup's flag turns true when it is given up on. Empty when stopped or when no
+// thread could be made.
+template <class T>
+std::optional<T> lookUpUnlessStopped(std::function<T(const std::atomic<bool>&)> lookup, std::stop_token token)
+{
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable_any answered;
+        std::optional<T> answer;
+        std::atomic<bool> givenUp {false};
+    };
+    auto shared = std::make_shared<Shared>();
+    try {
+        std::thread([shared, lookup = std::move(lookup)] {
+            T answer = lookup(shared->givenUp);
+            std::lock_guard guard(shared->lock);
+            shared->answer = std::move(answer);
+            shared->answered.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+    std::unique_lock guard(shared->lock);
+    if (!shared->answered.wait(guard, token, [&] { return shared->answer.has_value(); })) {
+        shared->givenUp = true;
+        return std::nullopt;
+    }
+    return shared->answer;
+}
+
+struct NameServiceAnswer {
+    i32 result = -1;
+    u32 address = 0;
+    std::array<u16, kNameServicePorts> ports {};
+};
 
 } // namespace
 
@@ -882,7 +924,7 @@ void KestromController::connectorLoop(std::stop_token token)
                 if (_activeSites.size() >= static_cast<std::size_t>(kMaxOpenSessions))
                     break;
             }
-            std::lock_guard connector(_connectorLock);
+            std::unique_lock connector(_connectorLock);
             std::optional<SiteState> taken;
             {
                 std::lock_guard pending(_pendingLock);
@@ -893,7 +935,7 @@ void KestromController::connectorLoop(std::stop_token token)
             }
             if (!taken)
                 break;
-            connectSite(std::move(*taken), token);
+            connectSite(std::move(*taken), connector, token);
         }
         // Bounded, though every change that can let a site through wakes it.
         std::unique_lock wake(_wakeLock);
@@ -902,17 +944,28 @@ void KestromController::connectorLoop(std::stop_token token)
     }
 }
 
-bool KestromController::connectSite(SiteState state, std::stop_token token)
+bool KestromController::connectSite(
+    SiteState state, std::unique_lock<std::mutex>& connector, std::stop_token token)
 {
     const SiteInfo& site = state.site;
     const VersionInfo version = VersionInfo::programVersion();
+    // The connector's lock is not held over the lookup, which may take seconds; the site stays
+    // busy for the health poller meanwhile.
+    _connectingSite = site.siteId;
+    connector.unlock();
     RemoteSiteInfo info;
     bool resolved = false;
     if (!site.useTarnis) {
-        info.set(u"Remote Site", site.address, site.user, site.password, static_cast<u32>(site.adminPort),
-            static_cast<u32>(site.watchPort), 0, Configuration::defaultNameServiceHost(),
-            kNameServicePortOfRecord, 0, 0, kAlternatePort, 1, &version, 0);
-        resolved = true;
+        AdminClientPort& client = _adminClient;
+        const std::optional<ZelString> address = lookUpUnlessStopped<ZelString>(
+            [&client, host = site.address](const std::atomic<bool>&) { return client.resolveHost(host); },
+            token);
+        if (address && !address->isEmpty()) {
+            info.set(u"Remote Site", *address, site.user, site.password, static_cast<u32>(site.adminPort),
+                static_cast<u32>(site.watchPort), 0, Configuration::defaultNameServiceHost(),
+                kNameServicePortOfRecord, 0, 0, kAlternatePort, 1, &version, 0);
+            resolved = true;
+        }
     } else {
         ZelString host;
         i32 port = 0;
@@ -921,26 +974,31 @@ bool KestromController::connectSite(SiteState state, std::stop_token token)
             host = _configLoader.configuration.nameServiceHost;
             port = _configLoader.configuration.nameServicePort;
         }
-        u32 address = 0;
-        u16 ports[kNameServicePorts] = {};
-        i32 result = -1;
+        NameServicePort& names = _nameService;
+        std::optional<NameServiceAnswer> answer;
         {
             std::lock_guard lookup(_lookupLock);
-            std::atomic<bool> cancel {false};
-            std::stop_callback onStop(token, [&cancel] { cancel = true; });
-            result = _nameService.query(host, port, site.address, address, ports, kNameServicePorts, &cancel);
+            answer = lookUpUnlessStopped<NameServiceAnswer>(
+                [&names, host, port, name = site.address](const std::atomic<bool>& givenUp) {
+                    NameServiceAnswer a;
+                    a.result = names.query(host, port, name, a.address, a.ports.data(), kNameServicePorts, &givenUp);
+                    return a;
+                },
+                token);
         }
-        if (result == 0) {
-            info.set(u"Remote Site", dottedAddress(address), site.user, site.password, ports[0], ports[1], 0,
-                Configuration::defaultNameServiceHost(), kNameServicePortOfRecord, 0, 0, kAlternatePort, 1,
-                &version, 0);
+        if (answer && answer->result == 0) {
+            info.set(u"Remote Site", dottedAddress(answer->address), site.user, site.password, answer->ports[0],
+                answer->ports[1], 0, Configuration::defaultNameServiceHost(), kNameServicePortOfRecord, 0, 0,
+                kAlternatePort, 1, &version, 0);
             resolved = true;
         }
     }
+    connector.lock();
+    _connectingSite.reset();
 
     if (resolved) {
-        // Held across connect and the two inserts: the session's first listener call waits here
-        // until the session is known.
+        // Held across connect, which looks nothing up now, and the inserts: the session's first
+        // listener call waits here until the session is known.
         std::lock_guard connection(_connectionLock);
         i32 session = -1;
         try {
@@ -1366,7 +1424,7 @@ void KestromController::healthPollerLoop(std::stop_token token)
             bool queued = false;
             {
                 std::lock_guard connector(_connectorLock);
-                bool busy = false;
+                bool busy = _connectingSite == next->siteId;
                 {
                     std::lock_guard pending(_pendingLock);
                     for (const SiteState& s : _pendingSites)
