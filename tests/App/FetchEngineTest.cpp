@@ -268,9 +268,14 @@ protected:
         configure({site("1", "Alpha", "slow-host")}, {10001});
         return "slow-host";
     }
-    bool waitForSlowLookup(const SlowLookup& lookup)
+    // Starts a fetch of the slow site and waits until its lookup runs; empty when it never does.
+    std::string fetchIntoSlowLookup(const SlowLookup& lookup)
     {
-        return lookup.nameService ? names.waitForQuery("slow-name") : admin.waitForLookup("slow-host");
+        const std::string host = holdSlowSite(lookup);
+        controller->handleMessage(AppMessage::RetrieveNow, 0);
+        const bool running
+            = lookup.nameService ? names.waitForQuery("slow-name") : admin.waitForLookup("slow-host");
+        return running ? host : std::string();
     }
     // Releases the lookup and waits until it has returned.
     bool releaseSlowLookup(const SlowLookup& lookup)
@@ -587,9 +592,8 @@ TEST_F(FetchEngineTest, CancelDuringALookupThatCannotBeInterruptedReturnsAtOnce)
 {
     for (const SlowLookup& lookup : kSlowLookups) {
         SCOPED_TRACE(lookup.kind);
-        const std::string host = holdSlowSite(lookup);
-        controller->handleMessage(AppMessage::RetrieveNow, 0);
-        ASSERT_TRUE(waitForSlowLookup(lookup));
+        const std::string host = fetchIntoSlowLookup(lookup);
+        ASSERT_FALSE(host.empty());
 
         const auto before = std::chrono::steady_clock::now();
         controller->handleMessage(AppMessage::CancelFetch, 0);
@@ -608,9 +612,8 @@ TEST_F(FetchEngineTest, ClosingDuringALookupThatCannotBeInterruptedReturnsAtOnce
 {
     for (const SlowLookup& lookup : kSlowLookups) {
         SCOPED_TRACE(lookup.kind);
-        const std::string host = holdSlowSite(lookup);
-        controller->handleMessage(AppMessage::RetrieveNow, 0);
-        ASSERT_TRUE(waitForSlowLookup(lookup));
+        const std::string host = fetchIntoSlowLookup(lookup);
+        ASSERT_FALSE(host.empty());
 
         const auto before = std::chrono::steady_clock::now();
         EXPECT_TRUE(controller->requestClose());
@@ -631,9 +634,8 @@ TEST_F(FetchEngineTest, AFetchWaitsOutASlowLookupAndStoresTheSite)
     for (const SlowLookup& lookup : kSlowLookups) {
         SCOPED_TRACE(lookup.kind);
         view.lines.clear();
-        const std::string host = holdSlowSite(lookup);
-        controller->handleMessage(AppMessage::RetrieveNow, 0);
-        ASSERT_TRUE(waitForSlowLookup(lookup));
+        const std::string host = fetchIntoSlowLookup(lookup);
+        ASSERT_FALSE(host.empty());
         ASSERT_TRUE(releaseSlowLookup(lookup));
         ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
         EXPECT_EQ(admin.connectCount(host), 1);
@@ -878,7 +880,8 @@ TEST_F(FetchEngineTest, ASetupFileThatCannotBeReadKeepsTheSiteList)
 {
     const auto post = [](const char* id) { return std::string("<Post id=\"") + id + "\"/>"; };
     const auto setup = [&](const std::string& posts) {
-        return "<Marlix><Site_Setup><RemoteSites><Group>" + posts + "</Group></RemoteSites></Site_Setup></Marlix>";
+        return "<Marlix><Site_Setup><RemoteSites><Group>" + posts
+            + "</Group></RemoteSites></Site_Setup></Marlix>";
     };
     const auto ids = [&] {
         std::vector<std::string> out;

@@ -981,15 +981,16 @@ bool KestromController::connectSite(
             answer = lookUpUnlessStopped<NameServiceAnswer>(
                 [&names, host, port, name = site.address](const std::atomic<bool>& givenUp) {
                     NameServiceAnswer a;
-                    a.result = names.query(host, port, name, a.address, a.ports.data(), kNameServicePorts, &givenUp);
+                    a.result = names.query(
+                        host, port, name, a.address, a.ports.data(), kNameServicePorts, &givenUp);
                     return a;
                 },
                 token);
         }
         if (answer && answer->result == 0) {
-            info.set(u"Remote Site", dottedAddress(answer->address), site.user, site.password, answer->ports[0],
-                answer->ports[1], 0, Configuration::defaultNameServiceHost(), kNameServicePortOfRecord, 0, 0,
-                kAlternatePort, 1, &version, 0);
+            info.set(u"Remote Site", dottedAddress(answer->address), site.user, site.password,
+                answer->ports[0], answer->ports[1], 0, Configuration::defaultNameServiceHost(),
+                kNameServicePortOfRecord, 0, 0, kAlternatePort, 1, &version, 0);
             resolved = true;
         }
     }
