@@ -554,8 +554,9 @@ void KestromController::saveFetchResults()
             for (const auto& queued : _archiveQueue)
                 results[queued->site.siteId].fetchState = SiteFetchFailed;
         }
-        for (auto& [id, entry] : active)
-            results[id].fetchState = SiteFetchFailed;
+        for (const auto& [id, entry] : active)
+            if (!entry.isHealth)
+                results[id].fetchState = SiteFetchFailed;
         active.clear();
         for (const ZelString& id : fetchSites)
             if (results[id].fetchState != SiteFetchFetched)
