@@ -6,6 +6,7 @@
 #include "App/core/WhyDisconnectString.h"
 #include "support/AppFetchTestKit.h"
 #include "support/AppTestFolder.h"
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <tuple>
@@ -131,6 +132,13 @@ class FetchEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        startController();
+        clock.set(1297160000);
+        view.rangeFrom = 1297100000;
+        view.rangeTo = 1297150000;
+    }
+    void startController()
+    {
         controller
             = std::make_unique<KestromController>(KestromController::Ports {admin, names, ui, clock,
                                                       AppFolders {folder.path(), folder.file("config.xml")}},
@@ -145,9 +153,6 @@ protected:
         timing.destroyPause = 0ms;
         controller->setTiming(timing);
         controller->start();
-        clock.set(1297160000);
-        view.rangeFrom = 1297100000;
-        view.rangeTo = 1297150000;
     }
     void TearDown() override
     {
@@ -235,6 +240,52 @@ protected:
             if (line.find(text) != std::string::npos)
                 out.push_back(line);
         return out;
+    }
+
+    // One site behind a 2.5 s lookup that nothing interrupts, unless released first: its host name
+    // (the admin client's lookup) or its name in the name service (whose server's name is looked
+    // up too).
+    struct SlowLookup {
+        const char* kind;
+        bool nameService;
+    };
+    static constexpr SlowLookup kSlowLookups[] = {{"name service", true}, {"host name", false}};
+
+    // The host the site's recorder answers at.
+    std::string holdSlowSite(const SlowLookup& lookup)
+    {
+        RecorderScript recorder;
+        recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+        if (lookup.nameService) {
+            names.answer("slow-name", 0, 0x0100007F, 9000, 9001);
+            names.hold("slow-name", true, 2500ms);
+            admin.script("127.0.0.1", recorder);
+            configure({site("1", "Alpha", "slow-name", true)}, {10001});
+            return "127.0.0.1";
+        }
+        admin.holdLookup("slow-host", 2500ms);
+        admin.script("slow-host", recorder);
+        configure({site("1", "Alpha", "slow-host")}, {10001});
+        return "slow-host";
+    }
+    // Starts a fetch of the slow site and waits until its lookup runs; empty when it never does.
+    std::string fetchIntoSlowLookup(const SlowLookup& lookup)
+    {
+        const std::string host = holdSlowSite(lookup);
+        controller->handleMessage(AppMessage::RetrieveNow, 0);
+        const bool running
+            = lookup.nameService ? names.waitForQuery("slow-name") : admin.waitForLookup("slow-host");
+        return running ? host : std::string();
+    }
+    // Releases the lookup and waits until it has returned.
+    bool releaseSlowLookup(const SlowLookup& lookup)
+    {
+        if (lookup.nameService) {
+            names.release("slow-name");
+            return names.waitForQueriesToEnd();
+        }
+        admin.releaseLookup("slow-host");
+        return admin.waitForLookupsToEnd();
     }
 
     AppTestFolder folder;
@@ -537,6 +588,65 @@ TEST_F(FetchEngineTest, CancelWithNothingOpenIsIdleAtOnceAndTheNextFetchStillSto
     EXPECT_EQ(saved().lastFetchResult, 3);
 }
 
+TEST_F(FetchEngineTest, CancelDuringALookupThatCannotBeInterruptedReturnsAtOnce)
+{
+    for (const SlowLookup& lookup : kSlowLookups) {
+        SCOPED_TRACE(lookup.kind);
+        const std::string host = fetchIntoSlowLookup(lookup);
+        ASSERT_FALSE(host.empty());
+
+        const auto before = std::chrono::steady_clock::now();
+        controller->handleMessage(AppMessage::CancelFetch, 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 200ms);
+        EXPECT_EQ(controller->queryOperationState(), Idle);
+        ui.runPending();
+        EXPECT_EQ(saved().lastFetchResult, 1);
+
+        // The answer that comes after the cancel opens no session.
+        ASSERT_TRUE(releaseSlowLookup(lookup));
+        EXPECT_EQ(admin.connectCount(host), 0);
+    }
+}
+
+TEST_F(FetchEngineTest, ClosingDuringALookupThatCannotBeInterruptedReturnsAtOnce)
+{
+    for (const SlowLookup& lookup : kSlowLookups) {
+        SCOPED_TRACE(lookup.kind);
+        const std::string host = fetchIntoSlowLookup(lookup);
+        ASSERT_FALSE(host.empty());
+
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_TRUE(controller->requestClose());
+        controller->shutdown();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 200ms);
+        EXPECT_EQ(saved().sites[0].siteFetchResult, 2);
+
+        ASSERT_TRUE(releaseSlowLookup(lookup));
+        EXPECT_EQ(admin.connectCount(host), 0);
+        ui.runPending();
+        controller.reset();
+        startController();
+    }
+}
+
+TEST_F(FetchEngineTest, AFetchWaitsOutASlowLookupAndStoresTheSite)
+{
+    for (const SlowLookup& lookup : kSlowLookups) {
+        SCOPED_TRACE(lookup.kind);
+        view.lines.clear();
+        const std::string host = fetchIntoSlowLookup(lookup);
+        ASSERT_FALSE(host.empty());
+        ASSERT_TRUE(releaseSlowLookup(lookup));
+        ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+        EXPECT_EQ(admin.connectCount(host), 1);
+        EXPECT_EQ(saved().sites[0].siteFetchResult, 0);
+    }
+    std::vector<Row> stored = rows();
+    std::sort(stored.begin(), stored.end(), [](const Row& a, const Row& b) { return a.address < b.address; });
+    EXPECT_EQ(stored, (std::vector<Row> {{10001, 1297148709, "Boot", "Alpha", "slow-host"},
+                          {10001, 1297148709, "Boot", "Alpha", "slow-name"}}));
+}
+
 TEST_F(FetchEngineTest, ALoginReportedBeforeConnectReturnsIsNotLost)
 {
     // One site, so the dispatcher is free to take the login while connect has not returned.
@@ -650,6 +760,37 @@ TEST_F(FetchEngineTest, ClosingDuringAFetchNeverCountsUnstoredLogsAsFetched)
     EXPECT_EQ(c.lastFetchResult, 0); // a close leaves the last result as it was
 }
 
+TEST_F(FetchEngineTest, ClosingDuringAFetchRecordsEverySiteAsStoredOrFailed)
+{
+    // The writer held at its first site keeps the connector from the last sites: at most one
+    // being stored and five waiting.
+    const std::vector<SiteInfo> sites = generatedSites(8, 1, 3);
+    DatabaseHold database(folder.file("logs.db"));
+    ASSERT_TRUE(database.held);
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(ui.drainUntil([&] { return linesMentioning("finished").size() >= 5; }));
+    EXPECT_TRUE(controller->requestClose());
+    database.release();
+    controller->shutdown();
+    ui.runPending();
+
+    const std::vector<Row> stored = rows();
+    const Configuration c = saved();
+    ASSERT_EQ(c.sites.size(), sites.size());
+    i32 failed = 0;
+    for (const SiteInfo& s : c.sites) {
+        const bool hasRows = std::any_of(
+            stored.begin(), stored.end(), [&](const Row& r) { return r.address == s.address.toUtf8(); });
+        EXPECT_EQ(s.siteFetchResult, hasRows ? 0 : 2) << s.address.toUtf8();
+        EXPECT_EQ(s.lastFetchBeginTime, view.rangeFrom) << s.address.toUtf8();
+        failed += hasRows ? 0 : 1;
+    }
+    EXPECT_GE(failed, 2);
+    EXPECT_EQ(c.lastFailed, failed);
+    EXPECT_EQ(c.lastSucceeded, 8 - failed);
+    EXPECT_EQ(c.lastFetchResult, 0); // a close leaves the last result as it was
+}
+
 TEST_F(FetchEngineTest, AViewLoadsAtMostFiftyThousandRows)
 {
     SiteState many(site("1", "Alpha", "10.0.0.1"));
@@ -733,6 +874,72 @@ TEST_F(FetchEngineTest, ASavedScheduleIsTheOneTheSchedulerFollows)
         EXPECT_EQ(admin.systemRequests[0].from, 1297070100);
         EXPECT_EQ(admin.systemRequests[0].to, 1297156500);
     });
+}
+
+TEST_F(FetchEngineTest, ASetupFileThatCannotBeReadKeepsTheSiteList)
+{
+    const auto post = [](const char* id) { return std::string("<Post id=\"") + id + "\"/>"; };
+    const auto setup = [&](const std::string& posts) {
+        return "<Marlix><Site_Setup><RemoteSites><Group>" + posts
+            + "</Group></RemoteSites></Site_Setup></Marlix>";
+    };
+    const auto ids = [&] {
+        std::vector<std::string> out;
+        for (const SiteInfo& s : controller->setupSites())
+            out.push_back(s.siteId.toUtf8());
+        return out;
+    };
+    const std::string first = folder.write("first.xml", setup(post("a") + post("b")));
+    const std::string second = folder.write("second.xml", setup(post("c")));
+    const std::string notXml = folder.write("broken.xml", "\x01 not a setup file");
+    ASSERT_TRUE(std::filesystem::create_directory(folder.file("folder.xml")));
+
+    view.setupPath = first;
+    controller->handleMessage(AppMessage::SettingsChanged, 4);
+    ASSERT_EQ(ids(), (std::vector<std::string> {"a", "b"}));
+    for (const std::string& path : {folder.file("absent.xml"), notXml, folder.file("folder.xml")}) {
+        view.setupPath = path;
+        controller->handleMessage(AppMessage::SettingsChanged, 4);
+        EXPECT_EQ(ids(), (std::vector<std::string> {"a", "b"})) << path;
+    }
+    view.setupPath = second;
+    controller->handleMessage(AppMessage::SettingsChanged, 4);
+    EXPECT_EQ(ids(), std::vector<std::string> {"c"});
+}
+
+TEST_F(FetchEngineTest, ASettingsSaveThatFailsIsReportedWithItsCauseAndTheNextOneWrites)
+{
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+    admin.script("10.0.0.1", recorder);
+    configure({site("1", "Alpha", "10.0.0.1")}, {10001});
+    const std::string path = folder.file("config.xml");
+    const std::string before = AppTestFolder::read(path);
+    // A folder in the file's place: the new file cannot replace it, even for root.
+    const auto block = [&] {
+        std::filesystem::remove(path);
+        std::filesystem::create_directories(path + "/inside");
+    };
+    const auto failures = [&] { return linesMentioning("Cannot save the settings: "); };
+
+    block();
+    controller->handleMessage(AppMessage::SettingsChanged, 2);
+    ui.runPending();
+    ASSERT_EQ(failures().size(), 1u);
+    EXPECT_NE(failures()[0].find("config.xml"), std::string::npos) << failures()[0];
+
+    // The results at the end of a fetch go the same way.
+    ASSERT_TRUE(fetch());
+    ASSERT_EQ(failures().size(), 2u);
+    EXPECT_EQ(failures()[1], failures()[0]);
+    EXPECT_EQ(controller->configLoader().configuration.lastFetchResult, 3);
+
+    std::filesystem::remove_all(path);
+    controller->handleMessage(AppMessage::SettingsChanged, 2);
+    ui.runPending();
+    EXPECT_EQ(failures().size(), 2u);
+    EXPECT_EQ(saved().lastFetchResult, 3);
+    EXPECT_NE(AppTestFolder::read(path), before);
 }
 
 TEST_F(FetchEngineTest, StartUpWritesTheSettingsBeforeOpeningTheAdminClient)

@@ -11,6 +11,7 @@
 #include "App/core/KestromController.h"
 #include "App/core/MarlixAdminClientPort.h"
 #include "App/core/TarnisNameService.h"
+#include "Quarn/SocketAddress.h"
 #include "SimRecorder/SimHelloArchive.h"
 #include "SimRecorder/SimNameService.h"
 #include "SimRecorder/SimRecorder.h"
@@ -18,7 +19,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <netdb.h>
+#include <mutex>
 #include <optional>
 #include <tuple>
 
@@ -111,6 +115,56 @@ SiteInfo namedSite(const char* id, const char* name, const char* registeredName)
     s.useTarnis = true;
     return s;
 }
+
+// The system's resolver on a slow network: "slow.test" is 127.0.0.1, answered after 2.5 s or
+// once released; every other name is unknown.
+struct SlowResolver {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool asked = false;
+    bool released = false;
+    int running = 0;
+
+    static SlowResolver& instance()
+    {
+        static SlowResolver& resolver = *new SlowResolver;
+        return resolver;
+    }
+    static int lookup(const char* name, std::vector<std::string>& out)
+    {
+        if (std::string(name) != "slow.test")
+            return EAI_NONAME;
+        SlowResolver& r = instance();
+        std::unique_lock guard(r.lock);
+        r.asked = true;
+        ++r.running;
+        r.changed.notify_all();
+        r.changed.wait_for(guard, 2500ms, [&] { return r.released; });
+        --r.running;
+        r.changed.notify_all();
+        out.push_back("127.0.0.1");
+        return 0;
+    }
+    void reset()
+    {
+        std::lock_guard guard(lock);
+        asked = false;
+        released = false;
+    }
+    bool waitAsked()
+    {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, 10s, [&] { return asked; });
+    }
+    // Ends the lookup and waits until it has returned.
+    bool release()
+    {
+        std::unique_lock guard(lock);
+        released = true;
+        changed.notify_all();
+        return changed.wait_for(guard, 10s, [&] { return running == 0; });
+    }
+};
 
 class KestromFetchEndToEnd : public ::testing::Test {
 protected:
@@ -370,4 +424,73 @@ TEST_F(KestromFetchEndToEnd, ANameTheServiceDoesNotKnowFailsTheSiteAndEndsTheFet
     EXPECT_EQ(c.lastSucceeded, 0);
     EXPECT_EQ(c.lastFailed, 1);
     EXPECT_EQ(controller->queryOperationState(), Idle);
+}
+
+// Both lookups go through the system's resolver: the recorder's host name for the connect, and
+// the name service's host name for the query.
+TEST_F(KestromFetchEndToEnd, CancelDuringASlowHostLookupReturnsAtOnceAndAFetchWaitsItOut)
+{
+    alpha.setSystemLog(systemScript("alpha", 3));
+    SimNameEntry entry;
+    entry.ports[0] = alpha.port();
+    entry.ports[1] = 8200;
+    names.setEntry("alpha-box", entry);
+    SiteInfo direct = directSite("1", "Alpha", alpha.port());
+    direct.address = u"slow.test";
+    struct Row {
+        const char* kind;
+        SiteInfo site;
+        const char16_t* nameServiceHost;
+    };
+    const Row cases[] = {
+        {"recorder", direct, u"127.0.0.1"},
+        {"name service", namedSite("1", "Alpha", "alpha-box"), u"slow.test"},
+    };
+    SlowResolver& resolver = SlowResolver::instance();
+    const HostLookup previous = setHostLookup(&SlowResolver::lookup);
+    for (const Row& c : cases) {
+        SCOPED_TRACE(c.kind);
+        configure({c.site}, {10001});
+        {
+            std::lock_guard lock(controller->configLoader().lock());
+            controller->configLoader().configuration.nameServiceHost = c.nameServiceHost;
+        }
+        resolver.reset();
+        controller->handleMessage(AppMessage::RetrieveNow, 0);
+        ASSERT_TRUE(resolver.waitAsked());
+        const auto before = std::chrono::steady_clock::now();
+        controller->handleMessage(AppMessage::CancelFetch, 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 200ms);
+        EXPECT_EQ(controller->queryOperationState(), Idle);
+        ASSERT_TRUE(resolver.release());
+
+        resolver.reset();
+        view.lines.clear();
+        controller->handleMessage(AppMessage::RetrieveNow, 0);
+        ASSERT_TRUE(resolver.waitAsked());
+        ASSERT_TRUE(resolver.release());
+        ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+        EXPECT_EQ(saved().sites[0].siteFetchResult, 0);
+    }
+    setHostLookup(previous);
+    EXPECT_EQ(rows().size(), 2u);
+}
+
+TEST_F(KestromFetchEndToEnd, ClosingDuringASlowHostLookupReturnsAtOnce)
+{
+    SiteInfo site = directSite("1", "Alpha", alpha.port());
+    site.address = u"slow.test";
+    configure({site}, {10001});
+    SlowResolver& resolver = SlowResolver::instance();
+    resolver.reset();
+    const HostLookup previous = setHostLookup(&SlowResolver::lookup);
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(resolver.waitAsked());
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(controller->requestClose());
+    controller->shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 200ms);
+    EXPECT_EQ(saved().sites[0].siteFetchResult, 2);
+    ASSERT_TRUE(resolver.release());
+    setHostLookup(previous);
 }

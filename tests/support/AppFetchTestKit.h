@@ -259,11 +259,51 @@ public:
     ~FakeAdminClient() override
     {
         {
-            std::lock_guard lock(_lock);
+            std::unique_lock lock(_lock);
             _stopping = true;
+            // A lookup the controller gave up on may still run: it ends before the client goes.
+            _heldLookups.clear();
             _changed.notify_all();
+            _changed.wait(lock, [&] { return _lookupsRunning == 0; });
         }
         _dispatcher.join();
+    }
+
+    // A lookup of host waits, deaf to any stop, until released or for slowFor: the system's
+    // resolver on a slow network.
+    void holdLookup(const std::string& host, std::chrono::milliseconds slowFor = std::chrono::hours(1))
+    {
+        std::lock_guard lock(_lock);
+        _heldLookups[host] = slowFor;
+    }
+    void releaseLookup(const std::string& host)
+    {
+        std::lock_guard lock(_lock);
+        _heldLookups.erase(host);
+        _changed.notify_all();
+    }
+    bool waitForLookup(const std::string& host, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        std::unique_lock lock(_lock);
+        return _changed.wait_for(lock, timeout, [&] { return _lookedUp.contains(host); });
+    }
+    bool waitForLookupsToEnd(std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        std::unique_lock lock(_lock);
+        return _changed.wait_for(lock, timeout, [&] { return _lookupsRunning == 0; });
+    }
+    ZelString resolveHost(const ZelString& host) override
+    {
+        std::unique_lock lock(_lock);
+        const std::string key = host.toUtf8();
+        _lookedUp.insert(key);
+        ++_lookupsRunning;
+        _changed.notify_all();
+        if (const auto held = _heldLookups.find(key); held != _heldLookups.end())
+            _changed.wait_for(lock, held->second, [&] { return !_heldLookups.contains(key); });
+        --_lookupsRunning;
+        _changed.notify_all();
+        return host;
     }
 
     void script(const std::string& host, RecorderScript script)
@@ -571,6 +611,9 @@ private:
     std::mutex _lock;
     std::condition_variable _changed;
     std::map<std::string, RecorderScript> _scripts;
+    std::map<std::string, std::chrono::milliseconds> _heldLookups;
+    std::set<std::string> _lookedUp;
+    i32 _lookupsRunning = 0;
     std::map<std::string, i32> _sessionsOf;
     std::map<i32, Session> _sessions;
     std::deque<std::function<void(AdminClientListener&)>> _events;
@@ -586,18 +629,28 @@ private:
 };
 
 // Thread-safe: _lock guards every field. A name may be held: its query waits until released or
-// cancelled.
+// cancelled, or, held deaf to the cancel, until released or slowed long enough.
 class FakeNameService : public NameServicePort {
 public:
+    ~FakeNameService() override
+    {
+        // A query the controller gave up on may still run: it ends before the service goes.
+        std::unique_lock lock(_lock);
+        _held.clear();
+        _changed.notify_all();
+        _changed.wait(lock, [&] { return _running == 0; });
+    }
     void answer(const std::string& name, i32 status, u32 address, u16 adminPort, u16 watchPort)
     {
         std::lock_guard lock(_lock);
         _answers[name] = {status, address, adminPort, watchPort};
     }
-    void hold(const std::string& name)
+    // deafToCancel: the query waits, deaf to the cancel, until released or for slowFor.
+    void hold(const std::string& name, bool deafToCancel = false,
+        std::chrono::milliseconds slowFor = std::chrono::hours(1))
     {
         std::lock_guard lock(_lock);
-        _held.insert(name);
+        _held[name] = {deafToCancel, std::chrono::steady_clock::now() + slowFor};
     }
     void release(const std::string& name)
     {
@@ -610,6 +663,11 @@ public:
         std::unique_lock lock(_lock);
         return _changed.wait_for(lock, timeout, [&] { return _asked.contains(name); });
     }
+    bool waitForQueriesToEnd(std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        std::unique_lock lock(_lock);
+        return _changed.wait_for(lock, timeout, [&] { return _running == 0; });
+    }
     i32 query(const ZelString& serverHost, i32 serverPort, const ZelString& name, u32& address, u16* ports,
         u32 portCount, const std::atomic<bool>* cancel) override
     {
@@ -617,10 +675,21 @@ public:
         const std::string key = name.toUtf8();
         servers.push_back(serverHost.toUtf8() + ":" + std::to_string(serverPort));
         _asked.insert(key);
+        ++_running;
         _changed.notify_all();
-        while (_held.contains(key)) {
-            if (cancel != nullptr && cancel->load())
+        struct Leave {
+            FakeNameService& service;
+            ~Leave()
+            {
+                --service._running;
+                service._changed.notify_all();
+            }
+        } leave {*this};
+        for (auto held = _held.find(key); held != _held.end(); held = _held.find(key)) {
+            if (!held->second.deaf && cancel != nullptr && cancel->load())
                 return 1;
+            if (held->second.deaf && std::chrono::steady_clock::now() >= held->second.until)
+                break;
             _changed.wait_for(lock, std::chrono::milliseconds(5));
         }
         auto found = _answers.find(key);
@@ -647,8 +716,13 @@ private:
     std::mutex _lock;
     std::condition_variable _changed;
     std::map<std::string, Answer> _answers;
-    std::set<std::string> _held;
+    struct Hold {
+        bool deaf;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::map<std::string, Hold> _held;
     std::set<std::string> _asked;
+    i32 _running = 0;
 };
 
 } // namespace Tavo::Kestrom::Testing

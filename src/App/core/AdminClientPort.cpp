@@ -4,4 +4,9 @@ namespace Tavo::Kestrom {
 
 AdminClientPort::~AdminClientPort() = default;
 
+ZelString AdminClientPort::resolveHost(const ZelString& host)
+{
+    return host;
+}
+
 } // namespace Tavo::Kestrom

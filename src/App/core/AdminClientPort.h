@@ -9,6 +9,7 @@
 #include "DeviceModel/VersionInfo.h"
 #include "DeviceModel/ZelProductInfo.h"
 #include "DeviceModel/ZelRemoteStatus.h"
+#include "ZelFoundation/ZelString.h"
 #include "ZelFoundation/ZelTypes.h"
 #include <ctime>
 #include <memory>
@@ -29,6 +30,11 @@ public:
     virtual void close() = 0;
     virtual void setListener(AdminClientListener* listener) = 0;
 
+    // The numeric address a connect to host reaches, looked up now, so that connect itself looks
+    // nothing up; empty when the lookup failed. It may take as long as the system's resolver and
+    // cannot be interrupted: a caller may abandon it, so it keeps nothing of the port in use once
+    // started. By default host as it is, for a client that looks nothing up.
+    virtual ZelString resolveHost(const ZelString& host);
     // The new session's site index, or a negative value.
     virtual i32 connect(const RemoteSiteInfo& info, i32 userData) = 0;
     virtual void disconnect(i32 site) = 0;

@@ -9,7 +9,10 @@
 #include "DeviceModel/ZelProductInfo_VideoServer.h"
 #include "DeviceModel/ZelRemoteStatus_VideoServer.h"
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace Tavo::Kestrom {
 
@@ -49,6 +52,45 @@ ZelString dottedAddress(u32 networkOrder)
     const u8* b = reinterpret_cast<const u8*>(&networkOrder);
     return ZelString::formatted(u"%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
 }
+
+// Runs a lookup that may sit in the system's resolver, which nothing interrupts, on a thread of
+// its own, and waits for its answer or for the stop, whichever comes first: no stop waits for
+// the network. A lookup given up on ends alone; it holds only its own state, never the
+// controller. The lookup's flag turns true when it is given up on. Empty when stopped or when no
+// thread could be made.
+template <class T>
+std::optional<T> lookUpUnlessStopped(std::function<T(const std::atomic<bool>&)> lookup, std::stop_token token)
+{
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable_any answered;
+        std::optional<T> answer;
+        std::atomic<bool> givenUp {false};
+    };
+    auto shared = std::make_shared<Shared>();
+    try {
+        std::thread([shared, lookup = std::move(lookup)] {
+            T answer = lookup(shared->givenUp);
+            std::lock_guard guard(shared->lock);
+            shared->answer = std::move(answer);
+            shared->answered.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+    std::unique_lock guard(shared->lock);
+    if (!shared->answered.wait(guard, token, [&] { return shared->answer.has_value(); })) {
+        shared->givenUp = true;
+        return std::nullopt;
+    }
+    return shared->answer;
+}
+
+struct NameServiceAnswer {
+    i32 result = -1;
+    u32 address = 0;
+    std::array<u16, kNameServicePorts> ports {};
+};
 
 } // namespace
 
@@ -99,7 +141,7 @@ void KestromController::start()
     }
     _view.loadPages(loaded);
     if (!loaded)
-        _configLoader.save();
+        saveSettings();
 
     i32 timeoutSeconds = 0;
     bool autoCheck = false;
@@ -126,6 +168,7 @@ bool KestromController::requestClose()
     if (isFetchState(state)) {
         _view.showPopup(u"Canceling ongong operations... Please wait...", 0);
         setOperationState(Closing);
+        _closingFetch = true;
         _archiveWriter.stop(_timing.workerStop);
         _connector.stop(_timing.workerStop);
         _healthPoller.stop(_timing.workerStop);
@@ -147,6 +190,10 @@ void KestromController::shutdown()
     _archiveWriter.joinAll();
     _connector.joinAll();
     _healthPoller.joinAll();
+    // The last session's end may have set Idle already; the results of a fetch the close cut
+    // short are still written.
+    if (_closingFetch)
+        setOperationState(Closing);
     finishFetch();
     clearQueues();
     if (_started)
@@ -224,11 +271,11 @@ void KestromController::onSettingsChanged(i32 code)
         const Configuration& c = _configLoader.configuration;
         _schedule = FetchSchedule {c.scheduleType, c.scheduleHour, c.scheduleMinute};
     }
-    _configLoader.save();
+    saveSettings();
     if (code == 1) {
         _view.loadStatusPage();
     } else if (code == 4) {
-        _setupSites.clear();
+        // A file that cannot be read leaves the list as it was.
         MlxConfigurationLoader setupLoader;
         setupLoader.importSites(_view.shownSetupFilePath(), _setupSites);
         _view.loadSitesPage();
@@ -362,6 +409,9 @@ void KestromController::startFetch()
         if (seen.insert(info.siteId).second)
             sites.emplace_back(info);
     }
+    std::vector<ZelString> siteIds;
+    for (const SiteState& s : sites)
+        siteIds.push_back(s.site.siteId);
     std::set<i32> eventIds;
     std::set<i32> systemIds;
     for (i32 id : _view.selectedIds())
@@ -375,6 +425,7 @@ void KestromController::startFetch()
         std::lock_guard state(_stateLock);
         _eventIds = std::move(eventIds);
         _systemIds = std::move(systemIds);
+        _fetchSiteIds = std::move(siteIds);
         _fetchOutstanding = count;
         _finishPosted = false;
         _finishDone = count == 0;
@@ -490,16 +541,26 @@ void KestromController::saveFetchResults()
         results = _siteResults;
         active = _activeSites;
     }
+    std::vector<ZelString> fetchSites;
+    {
+        std::lock_guard guard(_stateLock);
+        fetchSites = _fetchSiteIds;
+    }
     if (state == Closing) {
-        // The writer stopped before these were stored: they are not fetched.
-        std::lock_guard queue(_archiveQueueLock);
-        for (const auto& queued : _archiveQueue) {
-            if (!queued->complete)
-                continue;
-            SiteState& result = results[queued->site.siteId];
-            result.site = queued->site;
-            result.fetchState = SiteFetchFailed;
+        // Only a stored site counts as fetched; the rest of the fetch ends as failed: sites
+        // waiting for the writer, sessions still open, retries and sites never reached.
+        {
+            std::lock_guard queue(_archiveQueueLock);
+            for (const auto& queued : _archiveQueue)
+                results[queued->site.siteId].fetchState = SiteFetchFailed;
         }
+        for (const auto& [id, entry] : active)
+            if (!entry.isHealth)
+                results[id].fetchState = SiteFetchFailed;
+        active.clear();
+        for (const ZelString& id : fetchSites)
+            if (results[id].fetchState != SiteFetchFetched)
+                results[id].fetchState = SiteFetchFailed;
     }
     i32 failed = 0;
     for (const auto& [id, result] : results)
@@ -527,8 +588,16 @@ void KestromController::saveFetchResults()
         c.lastFailed = failed;
         c.lastFetchTime = _clock.now();
     }
-    _configLoader.save();
+    saveSettings();
     post([](ControllerView& view) { view.loadStatusPage(); });
+}
+
+void KestromController::saveSettings()
+{
+    // The settings stay in memory and the next save tries again; the operator learns why this
+    // one failed.
+    if (!_configLoader.save())
+        report(ZelString::formatted(u"Cannot save the settings: %s", _configLoader.lastSaveError().text()));
 }
 
 // ---- archive ---------------------------------------------------------------------------------
@@ -856,7 +925,7 @@ void KestromController::connectorLoop(std::stop_token token)
                 if (_activeSites.size() >= static_cast<std::size_t>(kMaxOpenSessions))
                     break;
             }
-            std::lock_guard connector(_connectorLock);
+            std::unique_lock connector(_connectorLock);
             std::optional<SiteState> taken;
             {
                 std::lock_guard pending(_pendingLock);
@@ -867,7 +936,7 @@ void KestromController::connectorLoop(std::stop_token token)
             }
             if (!taken)
                 break;
-            connectSite(std::move(*taken), token);
+            connectSite(std::move(*taken), connector, token);
         }
         // Bounded, though every change that can let a site through wakes it.
         std::unique_lock wake(_wakeLock);
@@ -876,17 +945,28 @@ void KestromController::connectorLoop(std::stop_token token)
     }
 }
 
-bool KestromController::connectSite(SiteState state, std::stop_token token)
+bool KestromController::connectSite(
+    SiteState state, std::unique_lock<std::mutex>& connector, std::stop_token token)
 {
     const SiteInfo& site = state.site;
     const VersionInfo version = VersionInfo::programVersion();
+    // The connector's lock is not held over the lookup, which may take seconds; the site stays
+    // busy for the health poller meanwhile.
+    _connectingSite = site.siteId;
+    connector.unlock();
     RemoteSiteInfo info;
     bool resolved = false;
     if (!site.useTarnis) {
-        info.set(u"Remote Site", site.address, site.user, site.password, static_cast<u32>(site.adminPort),
-            static_cast<u32>(site.watchPort), 0, Configuration::defaultNameServiceHost(),
-            kNameServicePortOfRecord, 0, 0, kAlternatePort, 1, &version, 0);
-        resolved = true;
+        AdminClientPort& client = _adminClient;
+        const std::optional<ZelString> address = lookUpUnlessStopped<ZelString>(
+            [&client, host = site.address](const std::atomic<bool>&) { return client.resolveHost(host); },
+            token);
+        if (address && !address->isEmpty()) {
+            info.set(u"Remote Site", *address, site.user, site.password, static_cast<u32>(site.adminPort),
+                static_cast<u32>(site.watchPort), 0, Configuration::defaultNameServiceHost(),
+                kNameServicePortOfRecord, 0, 0, kAlternatePort, 1, &version, 0);
+            resolved = true;
+        }
     } else {
         ZelString host;
         i32 port = 0;
@@ -895,26 +975,32 @@ bool KestromController::connectSite(SiteState state, std::stop_token token)
             host = _configLoader.configuration.nameServiceHost;
             port = _configLoader.configuration.nameServicePort;
         }
-        u32 address = 0;
-        u16 ports[kNameServicePorts] = {};
-        i32 result = -1;
+        NameServicePort& names = _nameService;
+        std::optional<NameServiceAnswer> answer;
         {
             std::lock_guard lookup(_lookupLock);
-            std::atomic<bool> cancel {false};
-            std::stop_callback onStop(token, [&cancel] { cancel = true; });
-            result = _nameService.query(host, port, site.address, address, ports, kNameServicePorts, &cancel);
+            answer = lookUpUnlessStopped<NameServiceAnswer>(
+                [&names, host, port, name = site.address](const std::atomic<bool>& givenUp) {
+                    NameServiceAnswer a;
+                    a.result = names.query(
+                        host, port, name, a.address, a.ports.data(), kNameServicePorts, &givenUp);
+                    return a;
+                },
+                token);
         }
-        if (result == 0) {
-            info.set(u"Remote Site", dottedAddress(address), site.user, site.password, ports[0], ports[1], 0,
-                Configuration::defaultNameServiceHost(), kNameServicePortOfRecord, 0, 0, kAlternatePort, 1,
-                &version, 0);
+        if (answer && answer->result == 0) {
+            info.set(u"Remote Site", dottedAddress(answer->address), site.user, site.password,
+                answer->ports[0], answer->ports[1], 0, Configuration::defaultNameServiceHost(),
+                kNameServicePortOfRecord, 0, 0, kAlternatePort, 1, &version, 0);
             resolved = true;
         }
     }
+    connector.lock();
+    _connectingSite.reset();
 
     if (resolved) {
-        // Held across connect and the two inserts: the session's first listener call waits here
-        // until the session is known.
+        // Held across connect, which looks nothing up now, and the inserts: the session's first
+        // listener call waits here until the session is known.
         std::lock_guard connection(_connectionLock);
         i32 session = -1;
         try {
@@ -1340,7 +1426,7 @@ void KestromController::healthPollerLoop(std::stop_token token)
             bool queued = false;
             {
                 std::lock_guard connector(_connectorLock);
-                bool busy = false;
+                bool busy = _connectingSite == next->siteId;
                 {
                     std::lock_guard pending(_pendingLock);
                     for (const SiteState& s : _pendingSites)

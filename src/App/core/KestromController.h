@@ -37,7 +37,8 @@ namespace Tavo::Kestrom {
 // _connectionLock guards _sessionSites, _activeSites, _retrySites, _siteResults, _paging and _streams;
 // _pendingLock guards _pendingSites; _archiveQueueLock guards _archiveQueue, the streams in it and
 // the memory they hold; _stateLock guards _operationState and the fetch fields below it;
-// _backupLock guards _backupArchiver; _wakeLock guards _connectorWakes. Lock order:
+// _backupLock guards _backupArchiver; _wakeLock guards _connectorWakes; _connectorLock guards
+// _connectingSite. No lock is held while an address is looked up. Lock order:
 // _connectorLock, then one of _pendingLock, _lookupLock, _connectionLock; _stateLock,
 // _archiveQueueLock and _backupLock come after any of those and before an archiver's own lock.
 class KestromController : public AdminClientListener {
@@ -134,7 +135,8 @@ private:
     void pauseHealthForFetch();
     void clearQueues();
     void connectorLoop(std::stop_token token);
-    bool connectSite(SiteState state, std::stop_token token);
+    // Called with connector holding _connectorLock; it is let go during the address lookup.
+    bool connectSite(SiteState state, std::unique_lock<std::mutex>& connector, std::stop_token token);
     void archiveWriterLoop(std::stop_token token);
     // The next stream to store: a finished one first, else the oldest with records; null when
     // there is none within the wait.
@@ -155,6 +157,8 @@ private:
     void siteDone();
     void finishFetch();
     void saveFetchResults();
+    // Writes config.xml; a failure is reported with its cause.
+    void saveSettings();
     void handlePage(i32 site, u32 first, u32 count, bool eventLog);
     // The entry of a known session, or null; the caller holds _connectionLock.
     SiteState* activeSite(i32 session);
@@ -202,6 +206,9 @@ private:
     // guarded by _pendingLock:
     std::list<SiteState> _pendingSites;
 
+    // guarded by _connectorLock: the site the connector has taken and is looking up.
+    std::optional<ZelString> _connectingSite;
+
     // guarded by _archiveQueueLock: every fetch session's stream, from connect until stored or
     // dropped.
     std::list<std::shared_ptr<SiteLogStream>> _archiveQueue;
@@ -215,6 +222,8 @@ private:
     OperationState _operationState = Idle;
     std::set<i32> _eventIds;
     std::set<i32> _systemIds;
+    // The sites of the current fetch, by id.
+    std::vector<ZelString> _fetchSiteIds;
     std::time_t _fetchFrom = 0;
     std::time_t _fetchTo = 0;
     i32 _fetchOutstanding = 0;
@@ -229,6 +238,8 @@ private:
     FetchSchedule _schedule;
     std::tm _lastScheduledRun {};
     bool _resumeHealthAfterFetch = false;
+    // The window closed during a fetch: shutdown writes its results.
+    bool _closingFetch = false;
     bool _started = false;
     bool _shutDown = false;
 

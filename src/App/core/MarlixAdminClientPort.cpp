@@ -1,4 +1,5 @@
 #include "App/core/MarlixAdminClientPort.h"
+#include "Quarn/SocketAddress.h"
 
 namespace Tavo::Kestrom {
 
@@ -24,6 +25,12 @@ void MarlixAdminClientPort::close()
 void MarlixAdminClientPort::setListener(AdminClientListener* listener)
 {
     _client.setListener(listener);
+}
+
+ZelString MarlixAdminClientPort::resolveHost(const ZelString& host)
+{
+    // The client's own lookup, so that its connect finds a dotted address and looks nothing up.
+    return SocketAddress(host, 0).addressText();
 }
 
 i32 MarlixAdminClientPort::connect(const RemoteSiteInfo& info, i32 userData)

@@ -16,6 +16,7 @@ public:
         const VersionInfo& versionInfo, i32 idleTimeoutMs) override;
     void close() override;
     void setListener(AdminClientListener* listener) override;
+    ZelString resolveHost(const ZelString& host) override;
     i32 connect(const RemoteSiteInfo& info, i32 userData) override;
     void disconnect(i32 site) override;
     bool requestStatus(i32 site) override;

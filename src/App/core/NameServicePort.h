@@ -11,7 +11,8 @@ class NameServicePort {
 public:
     virtual ~NameServicePort();
     // 0 when found, with address (network order) and ports set; any other value is a failure.
-    // Gives up soon after *cancel becomes true.
+    // Gives up soon after *cancel becomes true, except while the system's resolver looks the
+    // server's name up: a caller may abandon the call, so it keeps nothing of the port in use.
     virtual i32 query(const ZelString& serverHost, i32 serverPort, const ZelString& name, u32& address,
         u16* ports, u32 portCount, const std::atomic<bool>* cancel)
         = 0;
