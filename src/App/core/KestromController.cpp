@@ -741,7 +741,7 @@ bool KestromController::storeChunk(SiteLogStream& stream, const LogChunk& chunk,
     // A file chunk comes back in pieces of whole records, so reading it costs little memory.
     const std::size_t piece = (std::size_t {1} << 20) / recordSize * recordSize;
     std::string buffer;
-    std::string text;
+    LogRow row;
     bool backupEnabled = false;
     {
         std::lock_guard config(_configLoader.lock());
@@ -763,25 +763,23 @@ bool KestromController::storeChunk(SiteLogStream& stream, const LogChunk& chunk,
         SqliteArchiver* second = backupEnabled ? _backupArchiver.get() : nullptr;
         for (std::size_t at = 0; at + recordSize <= size; at += recordSize) {
             const char* bytes = records->data() + at;
-            LogRecord entry;
             if (chunk.eventLog) {
                 EventLogRecord record;
                 std::memcpy(&record.time, bytes, 4);
                 record.eventType = static_cast<u8>(bytes[4]);
                 std::memcpy(record.text, bytes + 5, sizeof record.text);
-                entry = eventLogEntry(record);
+                eventLogRow(record, row);
             } else {
                 SystemLogRecord record;
                 std::memcpy(&record.time, bytes, 4);
                 std::memcpy(&record.logType, bytes + 4, 4);
                 std::memcpy(record.text, bytes + 8, sizeof record.text);
-                entry = systemLogEntry(record);
+                systemLogRow(record, row);
             }
-            encodeUtf8Lenient(entry.text, text);
             if (mainOk)
-                mainOk = _storeArchiver.storeEntry(entry.id, entry.time, text);
+                mainOk = _storeArchiver.storeEntry(row.id, row.time, row.text);
             if (second != nullptr)
-                second->storeEntry(entry.id, entry.time, text);
+                second->storeEntry(row.id, row.time, row.text);
         }
         done += size;
     }
