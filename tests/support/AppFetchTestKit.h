@@ -243,7 +243,10 @@ struct RecorderScript {
 // Record index of a generated page: log type 1, a text naming page and index, distinct times.
 inline SystemLogRecord generatedRecord(u32 page, u32 index)
 {
-    const std::string text = "p" + std::to_string(page) + " r" + std::to_string(index);
+    std::string text = "p";
+    text += std::to_string(page);
+    text += " r";
+    text += std::to_string(index);
     return systemRecord(packTime(11, 1 + page % 12, 1 + index % 28, index / 28 % 24, page % 60, index % 60), 1,
         text.c_str());
 }
