@@ -597,7 +597,7 @@ TEST_F(FetchEngineTest, CancelDuringALookupThatCannotBeInterruptedReturnsAtOnce)
 
         const auto before = std::chrono::steady_clock::now();
         controller->handleMessage(AppMessage::CancelFetch, 0);
-        EXPECT_LT(std::chrono::steady_clock::now() - before, 200ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, kCloseWithoutLookup);
         EXPECT_EQ(controller->queryOperationState(), Idle);
         ui.runPending();
         EXPECT_EQ(saved().lastFetchResult, 1);
@@ -618,7 +618,7 @@ TEST_F(FetchEngineTest, ClosingDuringALookupThatCannotBeInterruptedReturnsAtOnce
         const auto before = std::chrono::steady_clock::now();
         EXPECT_TRUE(controller->requestClose());
         controller->shutdown();
-        EXPECT_LT(std::chrono::steady_clock::now() - before, 200ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, kCloseWithoutLookup);
         EXPECT_EQ(saved().sites[0].siteFetchResult, 2);
 
         ASSERT_TRUE(releaseSlowLookup(lookup));

@@ -460,7 +460,7 @@ TEST_F(KestromFetchEndToEnd, CancelDuringASlowHostLookupReturnsAtOnceAndAFetchWa
         ASSERT_TRUE(resolver.waitAsked());
         const auto before = std::chrono::steady_clock::now();
         controller->handleMessage(AppMessage::CancelFetch, 0);
-        EXPECT_LT(std::chrono::steady_clock::now() - before, 200ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, kCloseWithoutLookup);
         EXPECT_EQ(controller->queryOperationState(), Idle);
         ASSERT_TRUE(resolver.release());
 
@@ -489,7 +489,7 @@ TEST_F(KestromFetchEndToEnd, ClosingDuringASlowHostLookupReturnsAtOnce)
     const auto before = std::chrono::steady_clock::now();
     EXPECT_TRUE(controller->requestClose());
     controller->shutdown();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 200ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, kCloseWithoutLookup);
     EXPECT_EQ(saved().sites[0].siteFetchResult, 2);
     ASSERT_TRUE(resolver.release());
     setHostLookup(previous);

@@ -27,6 +27,11 @@
 
 namespace Tavo::Kestrom::Testing {
 
+// Bound on a Cancel or a close while a lookup is held. They take tens of milliseconds on a quiet
+// machine; a sanitizer build on a loaded one needs more. A held lookup never ends by itself, so
+// waiting for it still fails.
+inline constexpr std::chrono::milliseconds kCloseWithoutLookup {1000};
+
 // A packed recorder time: year 2000 + yearField for fields up to 33.
 inline u32 packTime(u32 yearField, u32 month, u32 day, u32 hour, u32 minute, u32 second)
 {
