@@ -643,8 +643,9 @@ TEST_F(FetchEngineTest, AFetchWaitsOutASlowLookupAndStoresTheSite)
     }
     std::vector<Row> stored = rows();
     std::sort(stored.begin(), stored.end(), [](const Row& a, const Row& b) { return a.address < b.address; });
-    EXPECT_EQ(stored, (std::vector<Row> {{10001, 1297148709, "Boot", "Alpha", "slow-host"},
-                          {10001, 1297148709, "Boot", "Alpha", "slow-name"}}));
+    EXPECT_EQ(stored,
+        (std::vector<Row> {{10001, 1297148709, "Boot", "Alpha", "slow-host"},
+            {10001, 1297148709, "Boot", "Alpha", "slow-name"}}));
 }
 
 TEST_F(FetchEngineTest, ALoginReportedBeforeConnectReturnsIsNotLost)
@@ -1126,7 +1127,8 @@ TEST_F(FetchEngineTest, ADatabaseThatCannotBeWrittenGivesItsCause)
     controller.reset();
     const std::string plain = folder.write("plain", "a file, not a folder");
     controller = std::make_unique<KestromController>(
-        KestromController::Ports {admin, names, ui, clock, AppFolders {plain, folder.file("config.xml")}}, view);
+        KestromController::Ports {admin, names, ui, clock, AppFolders {plain, folder.file("config.xml")}},
+        view);
     KestromController::Timing timing;
     timing.destroyPause = 0ms;
     timing.healthPauseBeforeFetch = 0ms;

@@ -42,7 +42,9 @@ TEST(LogRowTest, TextsAreTheStoredUtf8OfTheField)
         {"\xED\xA0\x80", r + r + r},
         {"\xF4\x90\x80\x80", r + r + r + r},
         // A broken sequence's valid prefix is one U+FFFD; the byte that broke it starts afresh.
-        {"\xE2\x82" "A", r + "A"},
+        {"\xE2\x82"
+         "A",
+            r + "A"},
         {"\xF0\x9F\x98", r},
         // A field with no zero ends at its 32nd byte, inside a sequence here.
         {bound31 + "\xA9", std::string(31, 'A') + r},

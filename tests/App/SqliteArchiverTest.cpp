@@ -170,7 +170,8 @@ TEST(SqliteArchiverTest, AStreamedSiteIsSeenByOthersOnlyOnceCommitted)
     SqliteArchiver archiver {ZelString(path)};
     ASSERT_TRUE(archiver.open());
     Reader reader(path);
-    const std::string rows = "SELECT num, id, time, hex(data), hex(sitename), hex(address) FROM logs ORDER BY num";
+    const std::string rows
+        = "SELECT num, id, time, hex(data), hex(sitename), hex(address) FROM logs ORDER BY num";
 
     SiteInfo north;
     north.siteName = u"North";
@@ -190,7 +191,8 @@ TEST(SqliteArchiverTest, AStreamedSiteIsSeenByOthersOnlyOnceCommitted)
     ASSERT_TRUE(archiver.commitSite());
     EXPECT_EQ(reader.rows(rows),
         (std::vector<std::string> {"1|10001|1000|4469736B203100|4E6F72746800|31302E302E302E3100",
-            "2|3|1001|72657573656420627566666572" "00|4E6F72746800|31302E302E302E3100"}));
+            "2|3|1001|72657573656420627566666572"
+            "00|4E6F72746800|31302E302E302E3100"}));
 
     // A site left open when the archiver closes is not stored.
     ASSERT_TRUE(archiver.beginSite(north));

@@ -21,8 +21,8 @@
 
 #include <condition_variable>
 #include <cstdlib>
-#include <netdb.h>
 #include <mutex>
+#include <netdb.h>
 #include <optional>
 #include <tuple>
 

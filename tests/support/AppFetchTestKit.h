@@ -252,8 +252,8 @@ inline SystemLogRecord generatedRecord(u32 page, u32 index)
     text += std::to_string(page);
     text += " r";
     text += std::to_string(index);
-    return systemRecord(packTime(11, 1 + page % 12, 1 + index % 28, index / 28 % 24, page % 60, index % 60), 1,
-        text.c_str());
+    return systemRecord(
+        packTime(11, 1 + page % 12, 1 + index % 28, index / 28 % 24, page % 60, index % 60), 1, text.c_str());
 }
 
 // Thread-safe: the application calls it from any thread; it calls the listener from its own
@@ -418,7 +418,8 @@ public:
         const RecorderScript& script = _scripts[session.host];
         if (script.generatedPages > 0) {
             record = index < script.generatedPageSize
-                ? generatedRecord(static_cast<u32>(std::min<size_t>(session.systemIndex, script.generatedPages - 1)), index)
+                ? generatedRecord(
+                    static_cast<u32>(std::min<size_t>(session.systemIndex, script.generatedPages - 1)), index)
                 : SystemLogRecord {};
             return index < script.generatedPageSize;
         }

@@ -652,8 +652,8 @@ void KestromController::appendToStream(
         // Nothing is lost when the disk refuses: the page waits in memory over the budget.
         _bufferedBytes += records.size();
         stream->chunks.push_back(LogChunk {eventLog, false, std::move(records), 0, 0});
-    } else if (LogChunk* last = stream->chunks.empty() ? nullptr : &stream->chunks.back();
-               last != nullptr && last->inFile && last->eventLog == eventLog && last->offset + last->size == offset) {
+    } else if (LogChunk* last = stream->chunks.empty() ? nullptr : &stream->chunks.back(); last != nullptr
+               && last->inFile && last->eventLog == eventLog && last->offset + last->size == offset) {
         last->size += records.size();
     } else {
         stream->chunks.push_back(LogChunk {eventLog, true, {}, offset, records.size()});
