@@ -5,6 +5,7 @@
 #include "support/AppFetchTestKit.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace Tavo;
 using namespace Tavo::Kestrom;
@@ -154,4 +155,40 @@ TEST(FetchTimesTest, DailyRangeAcrossTheSpringChange)
     ASSERT_TRUE(d.due);
     EXPECT_EQ(d.from, 1301121000);
     EXPECT_EQ(d.to, 1301203800);
+}
+
+// One zone lookup a minute must give what one lookup a record gives, also where the zone shifts:
+// a spring hour that is missing, an autumn hour that comes twice, a shift inside a minute, second
+// fields of 60-63 and fields out of range.
+TEST(FetchTimesTest, AMinuteCacheConvertsAsEachRecordAlone)
+{
+    struct Zone {
+        const char* tz;
+        u32 year, month, day, hour;
+    } zones[] = {
+        {"UTC", 26, 3, 1, 12},
+        {"Europe/Berlin", 11, 3, 27, 2},
+        {"Europe/Berlin", 11, 10, 30, 2},
+        // The clocks move at 02:00:30, inside a minute.
+        {"AAA3BBB2,M3.2.0/2:00:30,M11.1.0/2:00:30", 26, 3, 8, 2},
+        {"AAA3BBB2,M3.2.0/2:00:30,M11.1.0/2:00:30", 26, 11, 1, 1},
+    };
+    const u32 seconds[] = {0, 1, 29, 30, 31, 58, 59, 60, 63};
+    for (const Zone& z : zones) {
+        ZoneGuard zone(z.tz);
+        PackedTimeCache cache;
+        std::vector<u32> times;
+        for (u32 hour = z.hour - 1; hour <= z.hour + 1; ++hour)
+            for (u32 minute = 0; minute < 60; ++minute)
+                for (const u32 second : seconds)
+                    times.push_back(packTime(z.year, z.month, z.day, hour, minute, second));
+        // Out of range: month 0 and day 0, month 13, hour 31, minute 63.
+        times.insert(times.end(),
+            {0u, packTime(z.year, 13, 1, 0, 0, 5), packTime(z.year, z.month, z.day, 31, 63, 59),
+                packTime(z.year, z.month, z.day, z.hour, 63, 0)});
+        for (const u32 packed : times) {
+            const std::time_t cached = cache.convert(packed);
+            EXPECT_EQ(cached, packedTimeToTime(packed)) << z.tz << " " << std::hex << packed;
+        }
+    }
 }

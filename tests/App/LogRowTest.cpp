@@ -36,6 +36,7 @@ TEST(LogRowTest, TextsAreTheStoredUtf8OfTheField)
         {"", ""},
         {"Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
         {std::string("ab\0cd", 5), "ab"},
+        {std::string("ab\0\xC3", 4), "ab"},
         {"\x80x", r + "x"},
         // An overlong form, an encoded surrogate and a value above U+10FFFF: one U+FFFD a byte.
         {"\xC0\xAF", r + r},

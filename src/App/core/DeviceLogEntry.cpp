@@ -59,14 +59,14 @@ LogRecord eventLogEntry(const EventLogRecord& record)
 void systemLogRow(const SystemLogRecord& record, LogRow& row)
 {
     row.id = systemLogId(record);
-    row.time = packedTimeToTime(record.time);
+    row.time = row.times.convert(record.time);
     fieldToUtf8Lenient(record.text, sizeof record.text, row.text);
 }
 
 void eventLogRow(const EventLogRecord& record, LogRow& row)
 {
     row.id = record.eventType;
-    row.time = packedTimeToTime(record.time);
+    row.time = row.times.convert(record.time);
     if (isDiskEvent(record))
         encodeUtf8Lenient(diskEventText(record), row.text);
     else

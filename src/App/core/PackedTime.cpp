@@ -16,4 +16,20 @@ std::time_t packedTimeToTime(u32 packed)
     return std::mktime(&tm);
 }
 
+std::time_t PackedTimeCache::convert(u32 packed)
+{
+    constexpr u32 kSecondShift = 26;
+    const u32 second = packed >> kSecondShift;
+    if (second >= 60)
+        return packedTimeToTime(packed);
+    const u32 minute = packed & ((1u << kSecondShift) - 1);
+    if (!_known || minute != _minute) {
+        _minute = minute;
+        _known = true;
+        _base = packedTimeToTime(minute);
+        _linear = _base != -1 && packedTimeToTime(minute | (59u << kSecondShift)) == _base + 59;
+    }
+    return _linear ? _base + static_cast<std::time_t>(second) : packedTimeToTime(packed);
+}
+
 } // namespace Tavo::Kestrom

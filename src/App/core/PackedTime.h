@@ -10,4 +10,19 @@ namespace Tavo::Kestrom {
 // way mktime does, with the zone deciding daylight saving.
 std::time_t packedTimeToTime(u32 packed);
 
+// packedTimeToTime for many records that share their minutes: one zone lookup per minute instead
+// of one per record. A minute the zone does not map second for second (a shift inside it, or a
+// second field of 60-63) goes through packedTimeToTime for every record. Keep one no longer than
+// a batch of records, so a change of the zone reaches the next batch.
+class PackedTimeCache {
+public:
+    std::time_t convert(u32 packed);
+
+private:
+    u32 _minute = 0;
+    std::time_t _base = 0;
+    bool _known = false;
+    bool _linear = false;
+};
+
 } // namespace Tavo::Kestrom

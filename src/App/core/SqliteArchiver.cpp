@@ -242,19 +242,48 @@ bool SqliteArchiver::beginSite(const SiteInfo& site)
     return true;
 }
 
-bool SqliteArchiver::storeEntry(i32 id, std::time_t time, const std::string& utf8Text)
+bool SqliteArchiver::ensureTable()
 {
     std::lock_guard guard(_lock);
-    if (_insert == nullptr)
-        return false;
-    const bool stored = sqlite3_bind_int64(_insert, 1, id) == SQLITE_OK
-        && sqlite3_bind_int64(_insert, 2, static_cast<sqlite3_int64>(time)) == SQLITE_OK
-        && bindStoredText(_insert, 3, utf8Text) == SQLITE_OK && sqlite3_step(_insert) == SQLITE_DONE;
-    if (!stored)
+    if (_db == nullptr) {
         noteError();
-    sqlite3_reset(_insert);
-    // The text is bound without a copy: no binding may outlive the caller's buffer.
-    sqlite3_bind_null(_insert, 3);
+        return false;
+    }
+    // A site's transaction is open only on an existing table.
+    return _insert != nullptr || tableExists() || createTable();
+}
+
+bool SqliteArchiver::storeEntry(i32 id, std::time_t time, const std::string& utf8Text)
+{
+    EntryRun run(*this);
+    return run.store(id, time, utf8Text);
+}
+
+SqliteArchiver::EntryRun::EntryRun(SqliteArchiver& archiver)
+    : _archiver(archiver)
+    , _guard(archiver._lock)
+{
+}
+
+SqliteArchiver::EntryRun::~EntryRun()
+{
+    // The texts are bound without a copy: no binding may outlive the caller's buffers.
+    if (_bound && _archiver._insert != nullptr)
+        sqlite3_bind_null(_archiver._insert, 3);
+}
+
+bool SqliteArchiver::EntryRun::store(i32 id, std::time_t time, const std::string& utf8Text)
+{
+    sqlite3_stmt* insert = _archiver._insert;
+    if (insert == nullptr)
+        return false;
+    _bound = true;
+    const bool stored = sqlite3_bind_int64(insert, 1, id) == SQLITE_OK
+        && sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(time)) == SQLITE_OK
+        && bindStoredText(insert, 3, utf8Text) == SQLITE_OK && sqlite3_step(insert) == SQLITE_DONE;
+    if (!stored)
+        _archiver.noteError();
+    sqlite3_reset(insert);
     return stored;
 }
 

@@ -31,9 +31,28 @@ public:
     // or rollbackSite to store none of them. Each call takes the lock; another connection sees
     // the rows only after the commit.
     bool beginSite(const SiteInfo& site);
+    // Makes the table, in a commit of its own, when the file has none; beginSite does so too.
+    bool ensureTable();
     bool storeEntry(i32 id, std::time_t time, const std::string& utf8Text);
     bool commitSite();
     void rollbackSite();
+
+    // storeEntry for a run of entries, with the lock taken once for the run.
+    class EntryRun {
+    public:
+        explicit EntryRun(SqliteArchiver& archiver);
+        ~EntryRun();
+        EntryRun(const EntryRun&) = delete;
+        EntryRun& operator=(const EntryRun&) = delete;
+
+        // The text is read by this call only.
+        bool store(i32 id, std::time_t time, const std::string& utf8Text);
+
+    private:
+        SqliteArchiver& _archiver;
+        std::lock_guard<std::recursive_mutex> _guard;
+        bool _bound = false;
+    };
 
     // How long a statement waits for another connection's lock on the same file.
     static constexpr int kBusyTimeoutMs = 5000;

@@ -1,5 +1,6 @@
 #include "App/core/TextHelpers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -215,8 +216,17 @@ void fieldToUtf8Lenient(const char* field, std::size_t size, std::string& out)
     out.clear();
     if (field == nullptr)
         return;
+    const std::size_t limit = size < kFieldBytes ? size : kFieldBytes;
+    const void* zero = std::memchr(field, 0, limit);
+    const std::size_t length
+        = zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - field) : limit;
+    // Most fields are plain ASCII, which passes as it is.
+    if (std::all_of(field, field + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        out.assign(field, length);
+        return;
+    }
     walkUtf8(
-        field, size < kFieldBytes ? size : kFieldBytes, [&](char c) { out += c; },
+        field, limit, [&](char c) { out += c; },
         [&](const Utf8Sequence& sequence, std::size_t at) {
             if (sequence.valid)
                 out.append(field + at, sequence.length);
