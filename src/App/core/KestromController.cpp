@@ -9,6 +9,7 @@
 #include "DeviceModel/ZelProductInfo_VideoServer.h"
 #include "DeviceModel/ZelRemoteStatus_VideoServer.h"
 #include <algorithm>
+#include <arpa/inet.h>
 #include <array>
 #include <cstring>
 #include <system_error>
@@ -716,23 +717,36 @@ std::shared_ptr<SiteLogStream> KestromController::nextStream(std::stop_token tok
 {
     std::unique_lock queue(_archiveQueueLock);
     std::shared_ptr<SiteLogStream> chosen;
+    bool arrived = false;
     auto pick = [&] {
         chosen.reset();
+        arrived = false;
         for (const auto& stream : _archiveQueue) {
+            arrived = arrived || !stream->readied;
             if (stream->complete) {
                 chosen = stream;
-                return true;
+                break;
             }
             if (!chosen && !stream->chunks.empty())
                 chosen = stream;
         }
-        return chosen != nullptr;
+        return chosen != nullptr || arrived;
     };
     // Bounded, though every change notifies: a missed wake-up costs a second, never a hang.
     if (!_archiveWork.wait_for(queue, token, std::chrono::seconds(1), pick))
         return nullptr;
-    chosen->serving = true;
-    return chosen;
+    for (const auto& stream : _archiveQueue)
+        stream->readied = true;
+    if (chosen) {
+        chosen->serving = true;
+        return chosen;
+    }
+    // A session has just started: the file is opened and its table made while it logs in,
+    // rather than after its first page.
+    queue.unlock();
+    if (_storeArchiver.open())
+        _storeArchiver.ensureTable();
+    return nullptr;
 }
 
 bool KestromController::storeChunk(SiteLogStream& stream, const LogChunk& chunk, bool mainOk)
@@ -760,7 +774,12 @@ bool KestromController::storeChunk(SiteLogStream& stream, const LogChunk& chunk,
         std::unique_lock backup(_backupLock, std::defer_lock);
         if (backupEnabled)
             backup.lock();
-        SqliteArchiver* second = backupEnabled ? _backupArchiver.get() : nullptr;
+        std::optional<SqliteArchiver::EntryRun> main;
+        if (mainOk)
+            main.emplace(_storeArchiver);
+        std::optional<SqliteArchiver::EntryRun> second;
+        if (backupEnabled && _backupArchiver)
+            second.emplace(*_backupArchiver);
         for (std::size_t at = 0; at + recordSize <= size; at += recordSize) {
             const char* bytes = records->data() + at;
             if (chunk.eventLog) {
@@ -777,9 +796,9 @@ bool KestromController::storeChunk(SiteLogStream& stream, const LogChunk& chunk,
                 systemLogRow(record, row);
             }
             if (mainOk)
-                mainOk = _storeArchiver.storeEntry(row.id, row.time, row.text);
-            if (second != nullptr)
-                second->storeEntry(row.id, row.time, row.text);
+                mainOk = main->store(row.id, row.time, row.text);
+            if (second)
+                second->store(row.id, row.time, row.text);
         }
         done += size;
     }
@@ -956,9 +975,13 @@ bool KestromController::connectSite(
     bool resolved = false;
     if (!site.useTarnis) {
         AdminClientPort& client = _adminClient;
-        const std::optional<ZelString> address = lookUpUnlessStopped<ZelString>(
-            [&client, host = site.address](const std::atomic<bool>&) { return client.resolveHost(host); },
-            token);
+        // Dotted text names its address: nothing to look up, so no thread to wait for.
+        in_addr dotted {};
+        const std::optional<ZelString> address = inet_aton(site.address.toSystemUtf8().c_str(), &dotted) != 0
+            ? std::optional<ZelString>(site.address)
+            : lookUpUnlessStopped<ZelString>(
+                [&client, host = site.address](const std::atomic<bool>&) { return client.resolveHost(host); },
+                token);
         if (address && !address->isEmpty()) {
             info.set(u"Remote Site", *address, site.user, site.password, static_cast<u32>(site.adminPort),
                 static_cast<u32>(site.watchPort), 0, Configuration::defaultNameServiceHost(),
@@ -1015,6 +1038,7 @@ bool KestromController::connectSite(
                 _streams[session] = stream;
                 std::lock_guard queue(_archiveQueueLock);
                 _archiveQueue.push_back(std::move(stream));
+                _archiveWork.notify_all();
             }
             _activeSites.try_emplace(site.siteId, state);
             return true;

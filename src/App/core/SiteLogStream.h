@@ -55,6 +55,8 @@ struct SiteLogStream {
     bool aborted = false;
     // The writer has begun this site's transaction.
     bool serving = false;
+    // The writer has seen the site queued and readied the database for it.
+    bool readied = false;
     SpillFile spill;
 };
 
