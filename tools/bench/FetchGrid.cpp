@@ -15,8 +15,8 @@
 //
 // A grid line: recorders, records, the fetch's, the insert's and the socket loop's milliseconds,
 // "limit" = fetch ÷ max(insert, socket) (the median of the runs' ratios, each run's three
-// measured back to back), and the peak RSS in MiB of the fetch, the insert and the idle program
-// (a started controller, no fetch).
+// measured back to back), "range" = the lowest and highest of those ratios, and the peak RSS in
+// MiB of the fetch, the insert and the idle program (a started controller, no fetch).
 #include "../tests/support/AppFetchTestKit.h"
 #include "App/core/AppClock.h"
 #include "App/core/KestromApplication.h"
@@ -399,9 +399,10 @@ bool runCell(const Cell& cell, int runs, double idleMiB)
         std::fflush(stdout);
         return false;
     }
-    std::printf("%9d %9u %10.0f %10.0f %10.0f %7.2f %10.1f %10.1f %8.1f\n", cell.recorders, cell.records,
-        median(fetch), median(insert), median(socket), median(ratio), median(fetchMiB), median(insertMiB),
-        idleMiB);
+    const auto [low, high] = std::minmax_element(ratio.begin(), ratio.end());
+    std::printf("%9d %9u %10.0f %10.0f %10.0f %7.2f %5.2f-%4.2f %10.1f %10.1f %8.1f\n", cell.recorders,
+        cell.records, median(fetch), median(insert), median(socket), median(ratio), *low, *high,
+        median(fetchMiB), median(insertMiB), idleMiB);
     std::fflush(stdout);
     return true;
 }
@@ -419,8 +420,8 @@ int runGrid(const std::vector<Cell>& cells, int runs)
     }
     const double idleMiB = median(idle);
     std::printf("%d run(s) per cell, medians; limit = fetch / max(insert, socket); RSS = peak, MiB\n", runs);
-    std::printf("%9s %9s %10s %10s %10s %7s %10s %10s %8s\n", "recorders", "records", "fetch_ms", "insert_ms",
-        "socket_ms", "limit", "fetch_RSS", "insert_RSS", "idle_RSS");
+    std::printf("%9s %9s %10s %10s %10s %7s %10s %10s %10s %8s\n", "recorders", "records", "fetch_ms",
+        "insert_ms", "socket_ms", "limit", "range", "fetch_RSS", "insert_RSS", "idle_RSS");
     std::fflush(stdout);
     bool ok = true;
     for (const Cell& cell : cells)
