@@ -1057,8 +1057,9 @@ TEST_F(FetchEngineTest, CancelDuringAStreamedSiteLeavesNoPartOfIt)
         cancelled = true;
         changed.notify_all();
     }
-    ASSERT_TRUE(ui.drainUntil([&] { return controller->queryOperationState() == Idle; }));
-    EXPECT_TRUE(view.pagesEnabled);
+    // The last session's end may set Idle on its own thread and post the pages' return.
+    ASSERT_TRUE(
+        ui.drainUntil([&] { return controller->queryOperationState() == Idle && view.pagesEnabled; }));
 
     // Alpha was mid-way: none of it. Bravo, if it ended before the cancel, whole.
     const std::vector<Row> stored = rows();
