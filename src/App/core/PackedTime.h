@@ -11,9 +11,9 @@ namespace Tavo::Kestrom {
 std::time_t packedTimeToTime(u32 packed);
 
 // packedTimeToTime for many records that share their minutes: one zone lookup per minute instead
-// of one per record. A minute the zone does not map second for second (a shift inside it, or a
-// second field of 60-63) goes through packedTimeToTime for every record. Keep one no longer than
-// a batch of records, so a change of the zone reaches the next batch.
+// of one per record. A minute the zone does not map second for second (a shift inside it) and a
+// second field of 60-63 go through packedTimeToTime for every record. Keep one no longer than a
+// batch of records, so a change of the zone reaches the next batch.
 class PackedTimeCache {
 public:
     std::time_t convert(u32 packed);
