@@ -144,8 +144,6 @@ protected:
                                                       AppFolders {folder.path(), folder.file("config.xml")}},
                 view);
         KestromController::Timing timing;
-        timing.connectorPoll = 1ms;
-        timing.writerPoll = 1ms;
         timing.healthPoll = 5ms;
         timing.healthBusyPoll = 5ms;
         timing.healthRetickMs = 50;

@@ -27,13 +27,13 @@ ZelString diskEventText(const EventLogRecord& record)
     return ZelString::formatted(u"%s %d", storageKindName(kind).text(), number);
 }
 
-// Peer values: the sum wraps instead of overflowing.
+} // namespace
+
 i32 systemLogId(const SystemLogRecord& record)
 {
+    // Peer values: the sum wraps instead of overflowing.
     return static_cast<i32>(10000u + record.logType);
 }
-
-} // namespace
 
 LogRecord systemLogEntry(const SystemLogRecord& record)
 {

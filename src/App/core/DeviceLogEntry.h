@@ -8,6 +8,8 @@
 
 namespace Tavo::Kestrom {
 
+// 10000 + the log type: a system-log record's entry id.
+i32 systemLogId(const SystemLogRecord& record);
 // {kind 0, 10000 + log type, the text field, the converted time}.
 LogRecord systemLogEntry(const SystemLogRecord& record);
 // {kind 1, event type, the text field, the converted time}; disk events (11, 12, 13) read as the

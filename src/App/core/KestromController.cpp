@@ -33,21 +33,6 @@ bool isFetchState(OperationState state)
     return state == ScheduledFetch || state == ManualFetch;
 }
 
-// The record as the recorder sent it (little-endian host).
-void recordBytes(const SystemLogRecord& record, char* bytes)
-{
-    std::memcpy(bytes, &record.time, 4);
-    std::memcpy(bytes + 4, &record.logType, 4);
-    std::memcpy(bytes + 8, record.text, 32);
-}
-
-void recordBytes(const EventLogRecord& record, char* bytes)
-{
-    std::memcpy(bytes, &record.time, 4);
-    bytes[4] = static_cast<char>(record.eventType);
-    std::memcpy(bytes + 5, record.text, 32);
-}
-
 ZelString dottedAddress(u32 networkOrder)
 {
     const u8* b = reinterpret_cast<const u8*>(&networkOrder);
@@ -738,7 +723,9 @@ std::shared_ptr<SiteLogStream> KestromController::nextStream(std::stop_token tok
     for (const auto& stream : _archiveQueue)
         stream->readied = true;
     if (chosen) {
+        // A finished site taken no longer counts as waiting.
         chosen->serving = true;
+        wakeConnector();
         return chosen;
     }
     // A session has just started: the file is opened and its table made while it logs in,
@@ -749,60 +736,58 @@ std::shared_ptr<SiteLogStream> KestromController::nextStream(std::stop_token tok
     return nullptr;
 }
 
-bool KestromController::storeChunk(SiteLogStream& stream, const LogChunk& chunk, bool mainOk)
+void KestromController::storeChunk(SiteLogStream& stream, const LogChunk& chunk, SiteStore& store)
 {
+    if (!store.main && !store.backup)
+        return;
     const std::size_t recordSize = chunk.eventLog ? kEventRecordBytes : kSystemRecordBytes;
     // A file chunk comes back in pieces of whole records, so reading it costs little memory.
     const std::size_t piece = (std::size_t {1} << 20) / recordSize * recordSize;
     std::string buffer;
     LogRow row;
-    bool backupEnabled = false;
-    {
-        std::lock_guard config(_configLoader.lock());
-        backupEnabled = _configLoader.configuration.backupEnabled;
-    }
     const u64 total = chunk.inFile ? chunk.size : chunk.records.size();
     for (u64 done = 0; done < total;) {
         const std::string* records = &chunk.records;
         std::size_t size = static_cast<std::size_t>(total);
         if (chunk.inFile) {
             size = static_cast<std::size_t>(std::min<u64>(piece, total - done));
-            if (!stream.spill.read(chunk.offset + done, size, buffer))
-                return false;
+            if (!stream.spill.read(chunk.offset + done, size, buffer)) {
+                // Rows are missing from both transactions now: neither may be committed.
+                if (store.main)
+                    store.cause = u"the fetched logs could not be read back from their temporary file";
+                store.main = false;
+                store.backup = false;
+                return;
+            }
             records = &buffer;
         }
         std::unique_lock backup(_backupLock, std::defer_lock);
-        if (backupEnabled)
+        if (store.backup)
             backup.lock();
         std::optional<SqliteArchiver::EntryRun> main;
-        if (mainOk)
+        if (store.main)
             main.emplace(_storeArchiver);
         std::optional<SqliteArchiver::EntryRun> second;
-        if (backupEnabled && _backupArchiver)
+        if (store.backup && _backupArchiver)
             second.emplace(*_backupArchiver);
         for (std::size_t at = 0; at + recordSize <= size; at += recordSize) {
             const char* bytes = records->data() + at;
-            if (chunk.eventLog) {
-                EventLogRecord record;
-                std::memcpy(&record.time, bytes, 4);
-                record.eventType = static_cast<u8>(bytes[4]);
-                std::memcpy(record.text, bytes + 5, sizeof record.text);
-                eventLogRow(record, row);
-            } else {
-                SystemLogRecord record;
-                std::memcpy(&record.time, bytes, 4);
-                std::memcpy(&record.logType, bytes + 4, 4);
-                std::memcpy(record.text, bytes + 8, sizeof record.text);
-                systemLogRow(record, row);
+            if (chunk.eventLog)
+                eventLogRow(unpackEventRecord(bytes), row);
+            else
+                systemLogRow(unpackSystemRecord(bytes), row);
+            if (main && !main->store(row.id, row.time, row.text)) {
+                store.main = false;
+                store.cause = _storeArchiver.lastError();
+                main.reset();
+                if (!second)
+                    return;
             }
-            if (mainOk)
-                mainOk = main->store(row.id, row.time, row.text);
             if (second)
                 second->store(row.id, row.time, row.text);
         }
         done += size;
     }
-    return mainOk;
 }
 
 void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream, std::stop_token token)
@@ -813,12 +798,13 @@ void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream
         std::lock_guard config(_configLoader.lock());
         backupEnabled = _configLoader.configuration.backupEnabled;
     }
-    bool ok = _storeArchiver.open() && _storeArchiver.beginSite(site);
-    ZelString cause = ok ? ZelString() : _storeArchiver.lastError();
+    SiteStore store;
+    store.main = _storeArchiver.open() && _storeArchiver.beginSite(site);
+    if (!store.main)
+        store.cause = _storeArchiver.lastError();
     if (backupEnabled) {
         std::lock_guard backup(_backupLock);
-        if (_backupArchiver)
-            _backupArchiver->beginSite(site);
+        store.backup = _backupArchiver && _backupArchiver->beginSite(site);
     }
 
     bool complete = false;
@@ -843,10 +829,7 @@ void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream
             chunk = std::move(stream->chunks.front());
             stream->chunks.pop_front();
         }
-        const bool wasOk = ok;
-        ok = storeChunk(*stream, chunk, ok);
-        if (wasOk && !ok)
-            cause = _storeArchiver.lastError();
+        storeChunk(*stream, chunk, store);
         if (!chunk.inFile) {
             std::lock_guard queue(_archiveQueueLock);
             _bufferedBytes -= chunk.records.size();
@@ -855,17 +838,17 @@ void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream
     }
 
     bool stored = false;
-    if (complete && ok) {
+    if (complete && store.main) {
         stored = _storeArchiver.commitSite();
         if (!stored)
-            cause = _storeArchiver.lastError();
+            store.cause = _storeArchiver.lastError();
     } else {
         _storeArchiver.rollbackSite();
     }
     if (backupEnabled) {
         std::lock_guard backup(_backupLock);
         if (_backupArchiver) {
-            if (complete)
+            if (complete && store.backup)
                 _backupArchiver->commitSite();
             else
                 _backupArchiver->rollbackSite();
@@ -899,7 +882,7 @@ void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream
         }
         report(ZelString::formatted(u"Cannot store the logs of %s [%s] in the log database: %s",
             site.siteName.text(), site.address.text(),
-            cause.isEmpty() ? u"the database did not say why" : cause.text()));
+            store.cause.isEmpty() ? u"the database did not say why" : store.cause.text()));
     }
     siteDone();
     _ui.post([this]() {
@@ -997,18 +980,14 @@ bool KestromController::connectSite(
             port = _configLoader.configuration.nameServicePort;
         }
         NameServicePort& names = _nameService;
-        std::optional<NameServiceAnswer> answer;
-        {
-            std::lock_guard lookup(_lookupLock);
-            answer = lookUpUnlessStopped<NameServiceAnswer>(
-                [&names, host, port, name = site.address](const std::atomic<bool>& givenUp) {
-                    NameServiceAnswer a;
-                    a.result = names.query(
-                        host, port, name, a.address, a.ports.data(), kNameServicePorts, &givenUp);
-                    return a;
-                },
-                token);
-        }
+        const std::optional<NameServiceAnswer> answer = lookUpUnlessStopped<NameServiceAnswer>(
+            [&names, host, port, name = site.address](const std::atomic<bool>& givenUp) {
+                NameServiceAnswer a;
+                a.result
+                    = names.query(host, port, name, a.address, a.ports.data(), kNameServicePorts, &givenUp);
+                return a;
+            },
+            token);
         if (answer && answer->result == 0) {
             info.set(u"Remote Site", dottedAddress(answer->address), site.user, site.password,
                 answer->ports[0], answer->ports[1], 0, Configuration::defaultNameServiceHost(),
@@ -1018,6 +997,10 @@ bool KestromController::connectSite(
     }
     connector.lock();
     _connectingSite.reset();
+    // A health visit given up on by a stop is no result: the fetch that stopped it may have just
+    // cleared the results.
+    if (!resolved && state.isHealth && token.stop_requested())
+        return false;
 
     if (resolved) {
         // Held across connect, which looks nothing up now, and the inserts: the session's first
@@ -1189,14 +1172,14 @@ void KestromController::handlePage(i32 site, u32 first, u32 count, bool eventLog
             // A page that announces more records than it holds: the rest are not invented.
             if (!_adminClient.getEventLogRecord(site, index, record))
                 break;
-            recordBytes(record, bytes);
+            packRecord(record, bytes);
             keep = filter.contains(record.eventType);
         } else {
             SystemLogRecord record;
             if (!_adminClient.getSystemLogRecord(site, index, record))
                 break;
-            recordBytes(record, bytes);
-            keep = filter.contains(static_cast<i32>(10000u + record.logType));
+            packRecord(record, bytes);
+            keep = filter.contains(systemLogId(record));
         }
         for (std::size_t i = 0; i < size; ++i)
             digest = (digest ^ static_cast<u8>(bytes[i])) * 1099511628211ull;
@@ -1332,7 +1315,7 @@ void KestromController::onDisconnected(i32 site, i32 reason, i32)
             entry.fetchState = SiteFetchFetched;
             if (stream)
                 endStream(stream, true);
-            _siteResults[siteId] = entry; // copies carry no logs
+            _siteResults[siteId] = entry;
             message = ZelString::formatted(
                 u"Fetching logs from [%s:%s] finished", info.siteName.text(), info.address.text());
         } else {

@@ -39,7 +39,7 @@ namespace Tavo::Kestrom {
 // the memory they hold; _stateLock guards _operationState and the fetch fields below it;
 // _backupLock guards _backupArchiver; _wakeLock guards _connectorWakes; _connectorLock guards
 // _connectingSite. No lock is held while an address is looked up. Lock order:
-// _connectorLock, then one of _pendingLock, _lookupLock, _connectionLock; _stateLock,
+// _connectorLock, then one of _pendingLock, _connectionLock; _stateLock,
 // _archiveQueueLock and _backupLock come after any of those and before an archiver's own lock.
 class KestromController : public AdminClientListener {
 public:
@@ -50,11 +50,8 @@ public:
         const AppClock& clock;
         AppFolders folders;
     };
-    // The paces of the workers; tests shorten them. The connector and the archive writer wait for
-    // work; their two fields are not read.
+    // The paces of the workers; tests shorten them.
     struct Timing {
-        std::chrono::milliseconds connectorPoll {10};
-        std::chrono::milliseconds writerPoll {10};
         std::chrono::milliseconds healthPoll {500};
         std::chrono::milliseconds healthBusyPoll {200};
         u64 healthRetickMs = 1999;
@@ -142,8 +139,15 @@ private:
     // there is none within the wait.
     std::shared_ptr<SiteLogStream> nextStream(std::stop_token token);
     void storeStream(const std::shared_ptr<SiteLogStream>& stream, std::stop_token token);
-    // Stores one chunk's records in the open transactions; false when the main one failed.
-    bool storeChunk(SiteLogStream& stream, const LogChunk& chunk, bool mainOk);
+    // Where one site's storing stands: whether the main and the backup transactions still take
+    // every row, and why the main one failed.
+    struct SiteStore {
+        bool main = false;
+        bool backup = false;
+        ZelString cause;
+    };
+    // Stores one chunk's records in the transactions that still take them.
+    void storeChunk(SiteLogStream& stream, const LogChunk& chunk, SiteStore& store);
     void appendToStream(const std::shared_ptr<SiteLogStream>& stream, bool eventLog, std::string&& records);
     void endStream(const std::shared_ptr<SiteLogStream>& stream, bool complete);
     // Too much waits for the writer: no new fetch session opens.
@@ -189,7 +193,6 @@ private:
     mutable std::mutex _archiveQueueLock;
     mutable std::mutex _pendingLock;
     std::mutex _connectorLock;
-    std::mutex _lookupLock;
     std::mutex _backupLock;
     std::mutex _wakeLock;
     std::condition_variable_any _connectorWake;

@@ -3,10 +3,43 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace Tavo::Kestrom {
+
+void packRecord(const SystemLogRecord& record, char* bytes)
+{
+    std::memcpy(bytes, &record.time, 4);
+    std::memcpy(bytes + 4, &record.logType, 4);
+    std::memcpy(bytes + 8, record.text, sizeof record.text);
+}
+
+void packRecord(const EventLogRecord& record, char* bytes)
+{
+    std::memcpy(bytes, &record.time, 4);
+    bytes[4] = static_cast<char>(record.eventType);
+    std::memcpy(bytes + 5, record.text, sizeof record.text);
+}
+
+SystemLogRecord unpackSystemRecord(const char* bytes)
+{
+    SystemLogRecord record;
+    std::memcpy(&record.time, bytes, 4);
+    std::memcpy(&record.logType, bytes + 4, 4);
+    std::memcpy(record.text, bytes + 8, sizeof record.text);
+    return record;
+}
+
+EventLogRecord unpackEventRecord(const char* bytes)
+{
+    EventLogRecord record;
+    std::memcpy(&record.time, bytes, 4);
+    record.eventType = static_cast<u8>(bytes[4]);
+    std::memcpy(record.text, bytes + 5, sizeof record.text);
+    return record;
+}
 
 namespace {
 

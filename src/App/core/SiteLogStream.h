@@ -3,6 +3,8 @@
 // recorder sent them (40 bytes a system-log record, 37 an event-log record), page by page, made
 // into rows only when stored. Pages beyond the fetch's memory budget wait in a temporary file.
 #include "App/core/SiteInfo.h"
+#include "DeviceClient/EventLogRecord.h"
+#include "DeviceClient/SystemLogRecord.h"
 #include "ZelFoundation/ZelTypes.h"
 
 #include <deque>
@@ -12,6 +14,12 @@ namespace Tavo::Kestrom {
 
 constexpr std::size_t kSystemRecordBytes = 40;
 constexpr std::size_t kEventRecordBytes = 37;
+
+// A record as the recorder sent it (little-endian host), and back.
+void packRecord(const SystemLogRecord& record, char* bytes);
+void packRecord(const EventLogRecord& record, char* bytes);
+SystemLogRecord unpackSystemRecord(const char* bytes);
+EventLogRecord unpackEventRecord(const char* bytes);
 
 // An unnamed temporary file that only grows; gone when closed.
 // Not thread-safe: append on one thread, read on another only for ranges already appended.

@@ -51,8 +51,6 @@ protected:
         dialog = std::make_unique<CQelKestromDlg>(CQelKestromDlg::Ports {
             admin, names, clock, dialogs, AppFolders {folder.path(), folder.file("config.xml")}});
         KestromController::Timing timing;
-        timing.connectorPoll = 1ms;
-        timing.writerPoll = 1ms;
         timing.healthPauseBeforeFetch = 0ms;
         timing.destroyPause = 0ms;
         dialog->controller().setTiming(timing);
@@ -566,7 +564,6 @@ TEST(MainWindowWithoutClient, AFetchFailsWithItsMessageAndTheWindowStaysUsable)
     CQelKestromDlg dialog(
         {admin, names, clock, dialogs, AppFolders {folder.path(), folder.file("config.xml")}});
     KestromController::Timing timing;
-    timing.connectorPoll = 1ms;
     timing.healthPauseBeforeFetch = 0ms;
     timing.destroyPause = 0ms;
     dialog.controller().setTiming(timing);
