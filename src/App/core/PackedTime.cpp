@@ -24,8 +24,14 @@ std::time_t PackedTimeCache::convert(u32 packed)
         return packedTimeToTime(packed);
     const u32 minute = packed & ((1u << kSecondShift) - 1);
     if (!_known || minute != _minute) {
+        // A minute met once costs one lookup, as without the cache.
         _minute = minute;
         _known = true;
+        _checked = false;
+        return packedTimeToTime(packed);
+    }
+    if (!_checked) {
+        _checked = true;
         _base = packedTimeToTime(minute);
         _linear = _base != -1 && packedTimeToTime(minute | (59u << kSecondShift)) == _base + 59;
     }

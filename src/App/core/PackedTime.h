@@ -22,6 +22,8 @@ private:
     u32 _minute = 0;
     std::time_t _base = 0;
     bool _known = false;
+    // Whether the minute's mapping was looked at: done at its second record.
+    bool _checked = false;
     bool _linear = false;
 };
 
