@@ -10,7 +10,7 @@ class SessionContext;
 
 // The completions run on the dispatcher thread; setContext during registration on the caller's
 // thread; sendKind/setSendKind under the context's send lock; filterPacket on the sender's thread
-// under the context's send lock.
+// with no context lock held.
 class Session {
 public:
     Session() = default;

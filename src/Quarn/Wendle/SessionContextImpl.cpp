@@ -298,9 +298,9 @@ bool SessionContextImpl::queuePacket(
         session = _session;
     }
     // The filter looks the session up under its facade's mutex, which a connect holds around a
-    // bind: it runs with no context lock held.
-    if (!session->filterPacket(type))
-        return true;
+    // bind: it is asked with no context lock held, and its answer applied after the push, so a
+    // refused packet still meets every check a sent one does.
+    const bool allowed = session->filterPacket(type);
     bool wake;
     {
         // The binding is checked again in the step that queues: a reset or a bind to the next
@@ -341,6 +341,10 @@ bool SessionContextImpl::queuePacket(
             }
         } else if (!queue->push(packet, type, copy)) {
             return false;
+        }
+        if (!allowed) {
+            queue->rollback();
+            return true;
         }
         wake = !hasRequest(SendInProgress | SecureSendInProgress) && nextSendPacket();
     }

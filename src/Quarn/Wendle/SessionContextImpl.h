@@ -167,8 +167,7 @@ private:
     std::atomic<u64> _binding {0};
     // guarded by _closingLock:
     std::atomic<bool> _closing {false};
-    // Queue choice and the entry being written: guarded by _sendLock, except that reset, which
-    // must not take the send lock, clears them.
+    // Queue choice and the entry being written: guarded by _sendLock.
     SendQueue _controlQueue;
     SendQueue _mainQueue;
     std::atomic<i32> _currentQueue {kMainQueue};

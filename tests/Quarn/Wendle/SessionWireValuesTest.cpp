@@ -1499,6 +1499,12 @@ TEST_F(SessionWireContext, QueueingRules)
     session.filter = [](i32 type) { return type != 80; };
     EXPECT_TRUE(context.asyncSend(packet, 1, 80, true));
     EXPECT_TRUE(drain().empty());
+    // One the filter refuses is still refused first for not fitting its queue (the control queue
+    // holds 1,024 bytes).
+    Packet big;
+    buildPacket(big, 80, 2000);
+    EXPECT_FALSE(context.asyncSend(big, 0, 80, true));
+    EXPECT_TRUE(drain().empty());
     session.filter = nullptr;
 
     // Graceful close: what is queued still leaves, what comes after is dropped with true, and
