@@ -83,7 +83,11 @@ CQelKestromDlg::CQelKestromDlg(Ports ports, QWidget* parent)
             Qt::QueuedConnection);
     });
     qApp->installEventFilter(this);
-    connect(&_schedulerTimer, &QTimer::timeout, this, [this] { _controller->onSchedulerTimer(); });
+    // A tick inside a pop-up's brief wait is skipped: the next comes within the same minute.
+    connect(&_schedulerTimer, &QTimer::timeout, this, [this] {
+        if (!Kestrom::PostedWorkHold::active())
+            _controller->onSchedulerTimer();
+    });
     _schedulerTimer.start(5000);
     _controller->start();
 }
@@ -173,8 +177,7 @@ void CQelKestromDlg::sendMessage(AppMessage message, i64 wparam)
 
 void CQelKestromDlg::postMessage(AppMessage message, i64 wparam)
 {
-    QMetaObject::invokeMethod(
-        this, [this, message, wparam] { sendMessage(message, wparam); }, Qt::QueuedConnection);
+    _poster.post([this, message, wparam] { sendMessage(message, wparam); });
 }
 
 OperationState CQelKestromDlg::queryOperationState() const

@@ -1,5 +1,7 @@
 #include "InformationMessageBox.h"
 
+#include "App/ui/QtUiPoster.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
@@ -51,6 +53,7 @@ void InformationMessageBox::waitUntilExposed()
     if (window == nullptr || window->isExposed() || _waiting)
         return;
     _waiting = true;
+    const Tavo::Kestrom::PostedWorkHold hold;
     QDeadlineTimer deadline(kExposeWaitMs);
     while (!window->isExposed() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);

@@ -5,6 +5,7 @@
 #include "App/ui/CTarnisInputDlg.h"
 #include "App/ui/CViewOperationLogsDlg.h"
 #include "App/ui/InformationMessageBox.h"
+#include "App/ui/QtUiPoster.h"
 #include "support/AppTestFolder.h"
 #include "support/WindowTestKit.h"
 
@@ -17,6 +18,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWindow>
+
+#include <vector>
 
 using namespace Tavo;
 using namespace Tavo::Kestrom;
@@ -240,4 +243,30 @@ TEST_F(SmallDialogsTest, PopupDrawsAWideTextFromTheLeftWithAnEllipsis)
     EXPECT_GT(firstInk(narrow), popup.width() / 3);
     // Grey frame.
     EXPECT_EQ(QColor(wide.pixel(0, 0)), QColor(128, 128, 128));
+}
+
+// A pop-up waiting to be shown runs the event loop inside a controller step: work posted to the
+// window meanwhile waits for the hold's end, then runs in the order it was posted.
+TEST_F(SmallDialogsTest, PostedWorkWaitsOutAHoldAndKeepsItsOrder)
+{
+    QObject receiver;
+    QtUiPoster poster(&receiver);
+    std::vector<int> ran;
+    poster.post([&] { ran.push_back(1); });
+    {
+        const PostedWorkHold hold;
+        poster.post([&] { ran.push_back(2); });
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ran.empty());
+        {
+            const PostedWorkHold inner;
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ran.empty());
+        // Still in the window's queue when the hold ends: it may not overtake 1 and 2.
+        poster.post([&] { ran.push_back(3); });
+    }
+    poster.post([&] { ran.push_back(4); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, (std::vector<int> {1, 2, 3, 4}));
 }
