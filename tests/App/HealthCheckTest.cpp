@@ -233,3 +233,21 @@ TEST_F(HealthCheckTest, ClosingDuringAFetchStopsTheWorkersAndClosingWhileCancell
     controller->setOperationState(Idle);
     EXPECT_TRUE(controller->requestClose());
 }
+
+// Starting a fetch stops the connector in the middle of a health visit's lookup: that visit was
+// given up, not failed, and the fetch's results and status line do not carry it.
+TEST_F(HealthCheckTest, AHealthVisitStoppedInItsLookupByAFetchIsNoFailure)
+{
+    admin.holdLookup("slow-host");
+    admin.script("10.0.0.2", answering());
+    configure({site("1", "slow-host")});
+    view.sites = {site("2", "10.0.0.2")};
+    controller->setHealthPolling(true, false);
+    ASSERT_TRUE(admin.waitForLookup("slow-host"));
+
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+    for (const std::string& line : view.lines)
+        EXPECT_EQ(line.find("Site 1"), std::string::npos) << line;
+    admin.releaseLookup("slow-host");
+}
