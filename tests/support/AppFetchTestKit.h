@@ -154,6 +154,7 @@ public:
     }
     void hidePopup() override { ++popupHides; }
     void closeWindow() override { ++closeRequests; }
+    void showSaveFailure(const ZelString& reason) override { saveFailures.push_back(reason.toUtf8()); }
     Archiver* viewArchiver() override { return chosenArchiver; }
     void readViewFilter(LogQueryFilter& filter) override { filter = viewFilter; }
     void setExpectedRows(i32 rows) override { expected = rows; }
@@ -208,6 +209,7 @@ public:
     std::vector<i32> popupAutoHide;
     i32 popupHides = 0;
     i32 closeRequests = 0;
+    std::vector<std::string> saveFailures;
 };
 
 // Thread-safe: the settable wall clock and a real tick.

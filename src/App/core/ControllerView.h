@@ -66,6 +66,10 @@ public:
 
     // The window closes itself.
     virtual void closeWindow() = 0;
+
+    // A settings save failed while the last one had succeeded (or at the first save): the reason
+    // in full.
+    virtual void showSaveFailure(const ZelString& reason) = 0;
 };
 
 } // namespace Tavo::Kestrom

@@ -582,8 +582,17 @@ void KestromController::saveSettings()
 {
     // The settings stay in memory and the next save tries again; the operator learns why this
     // one failed.
-    if (!_configLoader.save())
-        report(ZelString::formatted(u"Cannot save the settings: %s", _configLoader.lastSaveError().text()));
+    if (_configLoader.save()) {
+        _saveFailure = ZelString();
+        return;
+    }
+    const ZelString cause = _configLoader.lastSaveError();
+    report(ZelString::formatted(u"Cannot save the settings: %s", cause.text()));
+    // A pop-up the first time, not at every save that fails the same way.
+    const bool first = _saveFailure.isEmpty();
+    _saveFailure = cause.isEmpty() ? ZelString(u"the reason is unknown") : cause;
+    if (first)
+        post([cause = _saveFailure](ControllerView& view) { view.showSaveFailure(cause); });
 }
 
 // ---- archive ---------------------------------------------------------------------------------

@@ -107,6 +107,8 @@ public:
     ConfigurationLoader& configLoader() { return _configLoader; }
     SqliteArchiver& mainArchiver() { return _mainArchiver; }
     std::vector<SiteInfo> setupSites() const;
+    // UI: why the last settings save failed; empty when it succeeded.
+    ZelString settingsSaveFailure() const { return _saveFailure; }
 
     // Listener operations (dispatcher thread).
     void onConnected(i32 site, i32 userData) override;
@@ -245,6 +247,7 @@ private:
     bool _closingFetch = false;
     bool _started = false;
     bool _shutDown = false;
+    ZelString _saveFailure;
 
     std::atomic<bool> _healthTick {false};
     std::atomic<bool> _destroying {false};

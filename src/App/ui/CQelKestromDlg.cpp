@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTreeWidget>
@@ -373,6 +374,12 @@ void CQelKestromDlg::closeWindow()
 {
     QMetaObject::invokeMethod(
         this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void CQelKestromDlg::showSaveFailure(const ZelString& reason)
+{
+    QMessageBox::warning(
+        this, windowTitle(), QStringLiteral("Cannot save the settings: %1").arg(toQt(reason)));
 }
 
 // ---- window events -------------------------------------------------------------------------

@@ -93,6 +93,7 @@ public:
     void showPopup(const ZelString& text, i32 autoHideMs) override;
     void hidePopup() override;
     void closeWindow() override;
+    void showSaveFailure(const ZelString& reason) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
