@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -161,6 +162,98 @@ TEST(SqliteArchiverTest, AFailedTransactionStoresNothingAndSaysSo)
     EXPECT_FALSE(notADatabase.archiveLocked(site("S", "a", {{1, "x"}})));
     EXPECT_EQ(notADatabase.count(LogQueryFilter()), -1);
     EXPECT_EQ(AppTestFolder::read(text), "these are not the logs you are looking for");
+}
+
+TEST(SqliteArchiverTest, ARowTheDatabaseRefusesOrARolledBackSiteNeverLeavesPartOfTheSite)
+{
+    // RAISE(ABORT) refuses one row and keeps the transaction, as a constraint does; RAISE(ROLLBACK)
+    // ends the whole transaction, as SQLite does by itself after a full disk or an I/O error.
+    struct Case {
+        const char* action;
+        bool laterRowsTaken;
+    } cases[] = {{"ABORT", true}, {"ROLLBACK", false}};
+    for (const Case& c : cases) {
+        AppTestFolder folder;
+        const std::string path = folder.file("logs.db");
+        {
+            sqlite3* db = nullptr;
+            sqlite3_open(path.c_str(), &db);
+            sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+            const std::string trigger
+                = std::string("CREATE TRIGGER refuse BEFORE INSERT ON logs WHEN NEW.id = 666 "
+                              "BEGIN SELECT RAISE(")
+                + c.action + ", 'refused'); END";
+            sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        SqliteArchiver archiver {ZelString(path)};
+        ASSERT_TRUE(archiver.open());
+        SiteInfo info;
+        info.siteName = u"S";
+        ASSERT_TRUE(archiver.beginSite(info)) << c.action;
+        EXPECT_TRUE(archiver.storeEntry(1, 1000, "one")) << c.action;
+        EXPECT_FALSE(archiver.storeEntry(666, 1001, "bad")) << c.action;
+        EXPECT_EQ(archiver.lastError().toUtf8(), "refused") << c.action;
+        {
+            SqliteArchiver::EntryRun run(archiver);
+            EXPECT_EQ(run.store(2, 1002, "two"), c.laterRowsTaken) << c.action;
+            EXPECT_EQ(run.store(3, 1003, "three"), c.laterRowsTaken) << c.action;
+        }
+        if (!c.laterRowsTaken) {
+            EXPECT_FALSE(archiver.commitSite()) << c.action;
+            EXPECT_EQ(archiver.lastError().toUtf8(), "refused") << c.action;
+        } else {
+            archiver.rollbackSite();
+        }
+        Reader reader(path);
+        EXPECT_EQ(reader.rows("SELECT COUNT(*) FROM logs"), std::vector<std::string> {"0"}) << c.action;
+
+        // The next site is whole.
+        ASSERT_TRUE(archiver.beginSite(info)) << c.action;
+        EXPECT_TRUE(archiver.storeEntry(4, 1004, "four")) << c.action;
+        EXPECT_TRUE(archiver.commitSite()) << c.action;
+        EXPECT_EQ(reader.rows("SELECT id FROM logs"), std::vector<std::string> {"4"}) << c.action;
+    }
+}
+
+TEST(SqliteArchiverTest, TheLockWaitIsSetAndACheckEndsItAtOnce)
+{
+    AppTestFolder folder;
+    const std::string path = folder.file("logs.db");
+    SqliteArchiver archiver {ZelString(path)};
+    ASSERT_TRUE(archiver.open());
+    ASSERT_TRUE(archiver.archiveLocked(site("S", "a", {{1, "x"}})));
+    Reader other(path);
+    ASSERT_TRUE(other.execute("BEGIN EXCLUSIVE"));
+    SiteInfo info;
+    info.siteName = u"S";
+
+    using Clock = std::chrono::steady_clock;
+    archiver.setBusyWait(std::chrono::milliseconds(300));
+    auto start = Clock::now();
+    EXPECT_FALSE(archiver.beginSite(info));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_EQ(archiver.lastError().toUtf8(), "database is locked");
+
+    std::atomic<bool> cancelled {false};
+    archiver.setBusyWait(std::chrono::seconds(60), [&] { return cancelled.load(); });
+    start = Clock::now();
+    auto begun = std::async(std::launch::async, [&] { return archiver.beginSite(info); });
+    EXPECT_EQ(begun.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    cancelled = true;
+    ASSERT_EQ(begun.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_FALSE(begun.get());
+    EXPECT_EQ(archiver.lastError().toUtf8(), "database is locked");
+
+    // A lock let go within the wait is waited out.
+    cancelled = false;
+    begun = std::async(std::launch::async, [&] { return archiver.beginSite(info); });
+    EXPECT_EQ(begun.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    ASSERT_TRUE(other.execute("COMMIT"));
+    EXPECT_TRUE(begun.get());
+    EXPECT_TRUE(archiver.storeEntry(2, 1001, "y"));
+    EXPECT_TRUE(archiver.commitSite());
+    EXPECT_EQ(other.rows("SELECT COUNT(*) FROM logs"), std::vector<std::string> {"2"});
 }
 
 TEST(SqliteArchiverTest, AStreamedSiteIsSeenByOthersOnlyOnceCommitted)

@@ -4,11 +4,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <strings.h>
+#include <thread>
 #include <utility>
 
 namespace Tavo::Kestrom {
@@ -119,7 +122,7 @@ bool SqliteArchiver::open()
     }
     // The viewer, the writer and a second program meet on the same file: they wait for each
     // other instead of failing at once.
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_handler(db, &SqliteArchiver::onBusy, this);
     // The default rollback journal stays: write-ahead logging commits a fetch's sites no faster
     // here (64 sites x 10,000 rows: 1,072 ms against 1,025), and its mode stays in the file, which
     // then needs its side files to be read from a folder the program cannot write.
@@ -127,6 +130,32 @@ bool SqliteArchiver::open()
     _opened = true;
     _error.clear();
     return true;
+}
+
+void SqliteArchiver::setBusyWait(std::chrono::milliseconds wait, std::function<bool()> cancelled)
+{
+    std::lock_guard guard(_lock);
+    _busyWait = wait;
+    _busyCancelled = std::move(cancelled);
+}
+
+int SqliteArchiver::onBusy(void* self, int attempt)
+{
+    // Runs inside a statement, so the archiver's lock is held by this thread.
+    auto& archiver = *static_cast<SqliteArchiver*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0)
+        archiver._busySince = now;
+    if (archiver._busyCancelled && archiver._busyCancelled())
+        return 0;
+    const auto waited = now - archiver._busySince;
+    if (waited >= archiver._busyWait)
+        return 0;
+    // Short first naps catch a lock let go at once; later ones stay short enough for a cancel.
+    const auto nap = std::min<std::chrono::steady_clock::duration>(
+        std::chrono::milliseconds(attempt < 10 ? 1 : 20), archiver._busyWait - waited);
+    std::this_thread::sleep_for(nap);
+    return 1;
 }
 
 void SqliteArchiver::close()
@@ -168,7 +197,7 @@ bool SqliteArchiver::execute(const char* sql)
     return false;
 }
 
-bool SqliteArchiver::tableExists()
+std::optional<bool> SqliteArchiver::tableExists()
 {
     char* sql = sqlite3_mprintf("SELECT COUNT(name) from sqlite_master WHERE NAME='%q'", kTable);
     char** table = nullptr;
@@ -176,11 +205,22 @@ bool SqliteArchiver::tableExists()
     int columns = 0;
     const int rc = sqlite3_get_table(_db, sql, &table, &rows, &columns, nullptr);
     sqlite3_free(sql);
+    // A locked or unreadable file says nothing about the table: its own message is the cause.
+    if (rc != SQLITE_OK) {
+        noteError();
+        sqlite3_free_table(table);
+        return std::nullopt;
+    }
     // The single value follows the one header cell.
-    const bool exists
-        = rc == SQLITE_OK && rows == 1 && columns == 1 && table[1] != nullptr && std::string(table[1]) == "1";
+    const bool exists = rows == 1 && columns == 1 && table[1] != nullptr && std::string(table[1]) == "1";
     sqlite3_free_table(table);
     return exists;
+}
+
+bool SqliteArchiver::makeTableIfMissing()
+{
+    const std::optional<bool> exists = tableExists();
+    return exists.has_value() && (*exists || createTable());
 }
 
 bool SqliteArchiver::createTable()
@@ -219,7 +259,7 @@ bool SqliteArchiver::beginSite(const SiteInfo& site)
     }
     if (_insert != nullptr)
         rollbackSite();
-    if (!tableExists() && !createTable())
+    if (!makeTableIfMissing())
         return false;
     if (!execute("BEGIN TRANSACTION"))
         return false;
@@ -250,7 +290,7 @@ bool SqliteArchiver::ensureTable()
         return false;
     }
     // A site's transaction is open only on an existing table.
-    return _insert != nullptr || tableExists() || createTable();
+    return _insert != nullptr || makeTableIfMissing();
 }
 
 bool SqliteArchiver::storeEntry(i32 id, std::time_t time, const std::string& utf8Text)
@@ -284,13 +324,28 @@ bool SqliteArchiver::EntryRun::store(i32 id, std::time_t time, const std::string
     if (!stored)
         _archiver.noteError();
     sqlite3_reset(insert);
+    if (!stored)
+        _archiver.siteTransactionOpen();
     return stored;
+}
+
+bool SqliteArchiver::siteTransactionOpen()
+{
+    if (_insert == nullptr)
+        return false;
+    if (sqlite3_get_autocommit(_db) == 0)
+        return true;
+    // Every later row would be committed on its own, which no rollback could undo.
+    finalizeInsert();
+    if (_error.empty())
+        _error = "the database ended the transaction";
+    return false;
 }
 
 bool SqliteArchiver::commitSite()
 {
     std::lock_guard guard(_lock);
-    if (_insert == nullptr)
+    if (!siteTransactionOpen())
         return false;
     finalizeInsert();
     if (execute("END TRANSACTION"))
@@ -309,7 +364,8 @@ void SqliteArchiver::rollbackSite()
         return;
     finalizeInsert();
     const std::string cause = _error;
-    execute("ROLLBACK TRANSACTION");
+    if (sqlite3_get_autocommit(_db) == 0)
+        execute("ROLLBACK TRANSACTION");
     _error = cause;
 }
 

@@ -2,6 +2,10 @@
 // A log database: the table "logs" in one SQLite file.
 #include "App/core/Archiver.h"
 
+#include <chrono>
+#include <functional>
+#include <optional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -54,8 +58,13 @@ public:
         bool _bound = false;
     };
 
-    // How long a statement waits for another connection's lock on the same file.
+    // How long a statement waits for another connection's lock on the same file, unless
+    // setBusyWait says otherwise.
     static constexpr int kBusyTimeoutMs = 5000;
+    // The wait for another connection's lock, and a check, made every few milliseconds while it
+    // lasts, that ends it at once when it returns true (called on the waiting thread). A statement
+    // whose wait ends fails with SQLite's "database is locked".
+    void setBusyWait(std::chrono::milliseconds wait, std::function<bool()> cancelled = {});
     bool query(const LogQueryFilter& filter, ArchiverListener* listener) override;
     bool queryRecords(const LogQueryFilter& filter, std::vector<LogRecord>& records) override;
     // The statement's text; a site-name condition takes the escaped name as parameter 1.
@@ -66,12 +75,19 @@ public:
     static std::string likeParameter(const ZelString& siteName);
 
 private:
-    bool tableExists();
+    // Empty when the question could not be asked (a lock, an unreadable file).
+    std::optional<bool> tableExists();
     bool createTable();
+    bool makeTableIfMissing();
     bool execute(const char* sql);
     void finalizeInsert();
     // Keeps the connection's message for the failure just seen.
     void noteError();
+    // SQLite ends a transaction by itself after some failures (a full disk, an I/O error): the
+    // site is then dropped, so no later row runs outside it. True while the site's transaction
+    // is open.
+    bool siteTransactionOpen();
+    static int onBusy(void* self, int attempt);
 
     OpenMode _mode;
     // guarded by _lock:
@@ -80,6 +96,9 @@ private:
     std::string _siteName;
     std::string _address;
     std::string _error;
+    std::chrono::milliseconds _busyWait {kBusyTimeoutMs};
+    std::function<bool()> _busyCancelled;
+    std::chrono::steady_clock::time_point _busySince;
 };
 
 } // namespace Tavo::Kestrom
