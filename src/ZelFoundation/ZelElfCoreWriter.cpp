@@ -69,7 +69,8 @@ constexpr std::size_t kNoteHead = sizeof(Elf64_Nhdr) + 8; // the owner "CORE" pa
 constexpr std::size_t kHeaderMax = sizeof(Elf64_Ehdr) + (kMaxPieces + 1) * sizeof(Elf64_Phdr) + kNoteHead
     + sizeof(elf_prpsinfo) + kNoteHead + sizeof(siginfo_t) + kNoteHead + kMaxAuxv + kNoteHead + 16
     + kMaxMappings * 24 + kPathPool
-    + kMaxThreads * (2 * kNoteHead + sizeof(elf_prstatus) + sizeof(user_fpregs_struct)) + kPage;
+    + kMaxThreads * (2 * kNoteHead + sizeof(elf_prstatus) + sizeof(user_fpregs_struct))
+    + 2 * kPage; // note padding, and the alignment of the memory that follows
 // A report's dump stays within this whatever the process holds.
 static_assert(kHeaderMax + kStacksTotal + kOtherTotal <= 16 * 1024 * 1024);
 static_assert(sizeof(elf_prstatus) == 336 && sizeof(elf_prpsinfo) == 136);
