@@ -7,6 +7,7 @@
 #include "ZelFoundation/ZelRangeException.h"
 #include "ZelFoundation/ZelString.h"
 #include "ZelFoundation/ZelTime.h"
+#include "support/ThreadWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -773,7 +774,8 @@ struct DebuggerThread {
 };
 
 struct DebuggerView {
-    bool ran = false;
+    bool present = false; // gdb is installed
+    bool ran = false; // and ended well
     std::string output;
     std::vector<DebuggerThread> threads; // as gdb lists them
     const DebuggerThread* thread(int number) const
@@ -786,11 +788,12 @@ struct DebuggerView {
     }
 };
 
-// Runs gdb in batch mode on the core beside this executable; ran is false where there is no gdb.
+// Runs gdb in batch mode on the core beside this executable, where gdb is installed.
 DebuggerView readWithDebugger(const std::string& core)
 {
     DebuggerView view;
-    if (std::system("command -v gdb >/dev/null 2>&1") != 0)
+    view.present = std::system("command -v gdb >/dev/null 2>&1") == 0;
+    if (!view.present)
         return view;
     const std::string command = "timeout 120 gdb -batch -nx -ex 'thread apply all bt' '" + executablePath()
         + "' '" + core + "' 2>&1";
@@ -834,8 +837,8 @@ TEST_F(ZelCrashReportTest, FaultDumpIsACompactCoreOfEveryThreadsStack)
             std::atomic<int> parked {0};
             for (int i = 0; i < parkedThreads; ++i)
                 std::thread([&] { sites::parkedInKnownFunction(gate[0], parked); }).detach();
-            while (parked.load() < parkedThreads)
-                std::this_thread::yield();
+            if (!test::waitUntil([&] { return parked.load() == parkedThreads; }, std::chrono::seconds(60)))
+                std::_Exit(1);
             std::thread([] { faults::writeNull(); }).join();
         },
         ::testing::KilledBySignal(SIGSEGV), "");
@@ -843,8 +846,9 @@ TEST_F(ZelCrashReportTest, FaultDumpIsACompactCoreOfEveryThreadsStack)
     const std::string core = checkedDump();
     ASSERT_FALSE(core.empty());
     const DebuggerView view = readWithDebugger(core);
-    if (!view.ran)
+    if (!view.present)
         GTEST_SKIP() << "gdb is not installed: the size and form were checked, not the threads";
+    ASSERT_TRUE(view.ran) << view.output;
     EXPECT_NE(view.output.find("Program terminated with signal SIGSEGV"), std::string::npos) << view.output;
     // The main thread, the parked ones and the faulting one, each with a named frame.
     ASSERT_EQ(view.threads.size(), static_cast<std::size_t>(parkedThreads + 2)) << view.output;
@@ -876,8 +880,9 @@ TEST_F(ZelCrashReportTest, StackOverflowDumpHoldsTheOverflowingFrames)
     const std::string core = checkedDump();
     ASSERT_FALSE(core.empty());
     const DebuggerView view = readWithDebugger(core);
-    if (!view.ran)
+    if (!view.present)
         GTEST_SKIP() << "gdb is not installed: the size and form were checked, not the threads";
+    ASSERT_TRUE(view.ran) << view.output;
     const DebuggerThread* faulting = view.thread(1);
     ASSERT_NE(faulting, nullptr);
     ASSERT_FALSE(faulting->frames.empty());
@@ -900,8 +905,9 @@ TEST_F(ZelCrashReportTest, AssertionDumpShowsTheAssertingThread)
     const std::string core = checkedDump();
     ASSERT_FALSE(core.empty());
     const DebuggerView view = readWithDebugger(core);
-    if (!view.ran)
+    if (!view.present)
         GTEST_SKIP() << "gdb is not installed: the size and form were checked, not the threads";
+    ASSERT_TRUE(view.ran) << view.output;
     const DebuggerThread* asserting = view.thread(1);
     ASSERT_NE(asserting, nullptr);
     EXPECT_TRUE(asserting->mentions("assertsInKnownFunction")) << view.output;
