@@ -264,7 +264,9 @@ private:
     }
 
     // Stops every thread of the process (new ones too, until no more appear) and reads its
-    // registers. A thread that cannot be traced is left out; the dumping thread is added later.
+    // registers: a forked child shares no thread with its parent, so it traces them as a debugger
+    // does, and their stacks hold still while it copies them. A thread that cannot be traced is
+    // left out; the dumping thread is added in any case.
     void stopThreads()
     {
         char path[64];
