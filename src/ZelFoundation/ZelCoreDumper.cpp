@@ -1,20 +1,18 @@
 #include "ZelFoundation/ZelCoreDumper.h"
 
+#include "ZelFoundation/ZelElfCoreWriter.h"
+
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <signal.h>
-#include <string>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <ucontext.h>
 #include <unistd.h>
-
-#include <climits>
-
-extern char** environ;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define KESTROM_SANITIZED 1
@@ -28,35 +26,9 @@ namespace Tavo::detail {
 
 namespace {
 
-// gcore starts a debugger, attaches and copies the whole memory: seconds, not minutes.
-constexpr int waitLimitSeconds = 120;
-
-char dumperPath[PATH_MAX];
-
-void findDumper()
-{
-#ifdef KESTROM_SANITIZED
-    // A sanitizer's shadow memory is terabytes of mappings: its core would fill the disk.
-    return;
-#endif
-    const char* path = std::getenv("PATH");
-    std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos)
-            end = dirs.size();
-        std::string candidate = dirs.substr(start, end - start);
-        if (!candidate.empty() && candidate[0] == '/') {
-            candidate += "/gcore";
-            if (candidate.size() < sizeof dumperPath && access(candidate.c_str(), X_OK) == 0) {
-                std::memcpy(dumperPath, candidate.c_str(), candidate.size() + 1);
-                return;
-            }
-        }
-        start = end + 1;
-    }
-}
+// The child stops the threads, copies their stacks and a few small pieces: well under a second
+// for a normal process; the bound is for a thread stuck in the kernel or a slow disk.
+constexpr int waitLimitSeconds = 30;
 
 // Decimal text of a pid without the C library's formatting (not async-signal-safe).
 void decimal(long value, char* out)
@@ -78,8 +50,8 @@ void pause20ms()
     nanosleep(&delay, nullptr);
 }
 
-// Reaps child, killing its whole group when it overruns. False when it failed or overran;
-// true when it exited with 0 or was reaped elsewhere (SIGCHLD ignored: the file decides).
+// Reaps child, killing it when it overruns. False when it failed or overran; true when it
+// exited with 0 or was reaped elsewhere (SIGCHLD ignored: the file decides).
 bool waitForChild(pid_t child)
 {
     for (int tick = 0; tick < waitLimitSeconds * 50; ++tick) {
@@ -91,7 +63,6 @@ bool waitForChild(pid_t child)
             return errno == ECHILD;
         pause20ms();
     }
-    kill(-child, SIGKILL);
     kill(child, SIGKILL);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
@@ -100,37 +71,44 @@ bool waitForChild(pid_t child)
 
 } // namespace
 
-const char* coreDumperPath()
+bool coreDumpSupported()
 {
-    // Looked up once, at start-up (the crash reporter asks during static initialisation).
-    static const bool found = (findDumper(), true);
-    (void)found;
-    return dumperPath;
+#if defined(KESTROM_SANITIZED) || !defined(__x86_64__)
+    // A sanitizer's own handlers and memory layout are no process to copy threads out of.
+    return false;
+#else
+    return true;
+#endif
 }
 
-bool writeCoreDump(const char* workPrefix, const char* finalPath)
+bool writeCoreDump(const char* workPrefix, const char* finalPath, const ZelFaultContext* fault)
 {
-    if (dumperPath[0] == '\0')
+    if (!coreDumpSupported())
         return false;
 
     char pidText[24];
     decimal(static_cast<long>(getpid()), pidText);
-    char corePath[PATH_MAX];
+    char workPath[PATH_MAX];
     const std::size_t prefixLength = std::strlen(workPrefix);
-    if (prefixLength + 1 + std::strlen(pidText) + 1 > sizeof corePath)
+    if (prefixLength + 1 + std::strlen(pidText) + 1 > sizeof workPath)
         return false;
-    std::memcpy(corePath, workPrefix, prefixLength);
-    corePath[prefixLength] = '.';
-    std::memcpy(corePath + prefixLength + 1, pidText, std::strlen(pidText) + 1);
+    std::memcpy(workPath, workPrefix, prefixLength);
+    workPath[prefixLength] = '.';
+    std::memcpy(workPath + prefixLength + 1, pidText, std::strlen(pidText) + 1);
+
+    CoreRequest request;
+    request.pid = getpid();
+    request.parent = getppid();
+    request.tid = gettid();
+    request.fault = fault;
+    request.workPath = workPath;
+    request.finalPath = finalPath;
+    getcontext(&request.own);
 
     // The child waits on the pipe until it may trace us (Yama's restricted ptrace).
     int gate[2];
     if (pipe2(gate, O_CLOEXEC) != 0)
         return false;
-    char arg0[] = "gcore";
-    char arg1[] = "-o";
-    char* argv[] = {arg0, arg1, const_cast<char*>(workPrefix), pidText, nullptr};
-
     const pid_t child = _Fork();
     if (child < 0) {
         close(gate[0]);
@@ -138,18 +116,11 @@ bool writeCoreDump(const char* workPrefix, const char* finalPath)
         return false;
     }
     if (child == 0) {
-        setpgid(0, 0);
         close(gate[1]);
         char go = 0;
         while (read(gate[0], &go, 1) < 0 && errno == EINTR) { }
-        const int devNull = open("/dev/null", O_RDWR);
-        if (devNull >= 0) {
-            dup2(devNull, 0);
-            dup2(devNull, 1);
-            dup2(devNull, 2);
-        }
-        execve(dumperPath, argv, environ);
-        _exit(127);
+        close(gate[0]);
+        _exit(writeElfCore(request));
     }
     close(gate[0]);
     prctl(PR_SET_PTRACER, static_cast<unsigned long>(child), 0, 0, 0); // EINVAL without Yama
@@ -158,19 +129,12 @@ bool writeCoreDump(const char* workPrefix, const char* finalPath)
     const bool finished = waitForChild(child);
     prctl(PR_SET_PTRACER, 0, 0, 0, 0);
 
-    struct stat info;
-    if (stat(corePath, &info) != 0)
-        return false;
     if (!finished) {
-        unlink(corePath); // a core cut short is of no use
+        unlink(workPath); // a core cut short is of no use
         return false;
     }
-    chmod(corePath, S_IRUSR | S_IWUSR);
-    if (rename(corePath, finalPath) != 0) {
-        unlink(corePath);
-        return false;
-    }
-    return true;
+    struct stat info;
+    return stat(finalPath, &info) == 0;
 }
 
 } // namespace Tavo::detail

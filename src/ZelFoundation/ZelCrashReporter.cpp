@@ -657,11 +657,11 @@ bool CrashReporter::writeReport(
                 close(fd);
             }
         }
-        // A core holds the whole memory, secrets included, and takes long: real faults only.
+        // A core holds the threads' stacks, secrets maybe among them: real faults only.
         if (coreDump && state.dumpEnabled.load()) {
             PathText dmp {path, sizeof path};
             if (dmp.add(baseBuffer) && dmp.add(".dmp"))
-                detail::writeCoreDump(baseBuffer, path);
+                detail::writeCoreDump(baseBuffer, path, context);
         }
     }
     errno = savedErrno;
@@ -706,7 +706,6 @@ void startReporter()
     const ssize_t length = readlink("/proc/self/exe", state.executable, sizeof state.executable - 1);
     state.executable[length > 0 ? length : 0] = '\0';
     refreshUtcOffset();
-    detail::coreDumperPath();
 }
 
 const bool reporterStarted = (startReporter(), true);

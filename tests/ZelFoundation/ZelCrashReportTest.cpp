@@ -7,12 +7,15 @@
 #include "ZelFoundation/ZelRangeException.h"
 #include "ZelFoundation/ZelString.h"
 #include "ZelFoundation/ZelTime.h"
+#include "support/ThreadWaits.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -25,6 +28,7 @@
 #include <signal.h>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <thread>
@@ -692,34 +696,239 @@ TEST(ZelFaultHandlers, AreInstalledOnlyByTheProgramsStartUp)
 
 // ---- the core dump -----------------------------------------------------------------------
 
-TEST_F(ZelCrashReportTest, DumpIsAnElfCoreWhenGcoreIsInstalled)
+namespace sites {
+
+// Where the dump test parks its threads: blocked in a read that never returns.
+[[gnu::noinline]] void parkedInKnownFunction(int fd, std::atomic<int>& parked)
 {
-    // A sanitizer build has no dumper: the core would hold the sanitizer's terabytes of shadow memory.
-    if (detail::coreDumperPath()[0] == '\0')
-        GTEST_SKIP() << "gcore is not installed, or this is a sanitizer build";
-    // A failed assertion is a real fault: its report comes with the core.
+    parked.fetch_add(1);
+    char byte = 0;
+    while (read(fd, &byte, 1) < 0 && errno == EINTR) { }
+    asm volatile("" ::: "memory"); // keeps this frame on the stack
+}
+
+[[gnu::noinline]] void assertsInKnownFunction()
+{
+    ZelASSERT(false, "Dump");
+    asm volatile("" ::: "memory");
+}
+
+} // namespace sites
+
+void limitFileSize(rlim_t bytes)
+{
+    struct rlimit limit = {};
+    limit.rlim_cur = bytes;
+    limit.rlim_max = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+constexpr std::uintmax_t dumpBound = 16 * 1024 * 1024;
+
+// The one ".dmp" beside its ".dmz", checked as far as the file alone tells: same name, an x86-64
+// ELF core (bytes from the ELF header's own layout), owner-only, within the bound, nothing else
+// left behind. Its path, or empty.
+std::string checkedDump()
+{
+    const auto dumps = reports(".dmp");
+    const auto texts = reports();
+    EXPECT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(texts.size(), 1u);
+    if (dumps.size() != 1 || texts.size() != 1)
+        return {};
+    const Report& dump = dumps[0];
+    EXPECT_EQ(fs::path(dump.name).stem(), fs::path(texts[0].name).stem());
+    EXPECT_LE(dump.bytes.size(), dumpBound);
+    EXPECT_GE(dump.bytes.size(), 64u);
+    if (dump.bytes.size() < 64)
+        return {};
+    // e_ident: magic, 64-bit, little-endian, version 1; e_type ET_CORE; e_machine x86-64.
+    EXPECT_EQ(std::vector<u8>(dump.bytes.begin(), dump.bytes.begin() + 7),
+        (std::vector<u8> {0x7F, 'E', 'L', 'F', 2, 1, 1}));
+    EXPECT_EQ(std::vector<u8>(dump.bytes.begin() + 16, dump.bytes.begin() + 20),
+        (std::vector<u8> {0x04, 0x00, 0x3E, 0x00}));
+    const std::string path = (fs::path(crashReportFolder()) / dump.name).string();
+    struct stat file;
+    EXPECT_EQ(stat(path.c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(crashReportFolder()), fs::directory_iterator()), 2);
+    return path;
+}
+
+// One thread of gdb's "thread apply all bt": its number and frame lines.
+struct DebuggerThread {
+    int number = 0;
+    std::vector<std::string> frames;
+
+    bool mentions(const std::string& function) const
+    {
+        return std::any_of(frames.begin(), frames.end(),
+            [&](const std::string& frame) { return frame.find(function) != std::string::npos; });
+    }
+    // A frame the debugger named by its function, not "?? ()".
+    bool hasNamedFrame() const
+    {
+        return std::any_of(frames.begin(), frames.end(),
+            [](const std::string& frame) { return frame.find("?? (") == std::string::npos; });
+    }
+};
+
+struct DebuggerView {
+    bool present = false; // gdb is installed
+    bool ran = false; // and ended well
+    std::string output;
+    std::vector<DebuggerThread> threads; // as gdb lists them
+    const DebuggerThread* thread(int number) const
+    {
+        for (const DebuggerThread& t : threads) {
+            if (t.number == number)
+                return &t;
+        }
+        return nullptr;
+    }
+};
+
+// Runs gdb in batch mode on the core beside this executable, where gdb is installed.
+DebuggerView readWithDebugger(const std::string& core)
+{
+    DebuggerView view;
+    view.present = std::system("command -v gdb >/dev/null 2>&1") == 0;
+    if (!view.present)
+        return view;
+    const std::string command = "timeout 120 gdb -batch -nx -ex 'thread apply all bt' '" + executablePath()
+        + "' '" + core + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return view;
+    char chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        view.output.append(chunk, got);
+    view.ran = pclose(pipe) == 0;
+    std::smatch match;
+    std::size_t start = 0;
+    while (start < view.output.size()) {
+        std::size_t end = view.output.find('\n', start);
+        if (end == std::string::npos)
+            end = view.output.size();
+        const std::string line = view.output.substr(start, end - start);
+        start = end + 1;
+        if (std::regex_match(line, match, std::regex("Thread ([0-9]+) \\(.*\\):")))
+            view.threads.push_back({std::stoi(match[1].str()), {}});
+        else if (!view.threads.empty() && line.rfind("#", 0) == 0)
+            view.threads.back().frames.push_back(line);
+    }
+    return view;
+}
+
+// A fault in one thread of a process with a few more: the dump is a small core from which gdb
+// reads every thread's stack, the faulting thread first, at the faulting function.
+TEST_F(ZelCrashReportTest, FaultDumpIsACompactCoreOfEveryThreadsStack)
+{
+    if (!detail::coreDumpSupported())
+        GTEST_SKIP() << "no core dumps in a sanitizer build";
+    constexpr int parkedThreads = 3;
     EXPECT_EXIT(
         {
             setCrashDumpEnabled(true);
-            ZelASSERT(false, "Dump");
+            int gate[2];
+            if (pipe(gate) != 0)
+                std::_Exit(1);
+            std::atomic<int> parked {0};
+            for (int i = 0; i < parkedThreads; ++i)
+                std::thread([&] { sites::parkedInKnownFunction(gate[0], parked); }).detach();
+            if (!test::waitUntil([&] { return parked.load() == parkedThreads; }, std::chrono::seconds(60)))
+                std::_Exit(1);
+            std::thread([] { faults::writeNull(); }).join();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+
+    const std::string core = checkedDump();
+    ASSERT_FALSE(core.empty());
+    const DebuggerView view = readWithDebugger(core);
+    if (!view.present)
+        GTEST_SKIP() << "gdb is not installed: the size and form were checked, not the threads";
+    ASSERT_TRUE(view.ran) << view.output;
+    EXPECT_NE(view.output.find("Program terminated with signal SIGSEGV"), std::string::npos) << view.output;
+    // The main thread, the parked ones and the faulting one, each with a named frame.
+    ASSERT_EQ(view.threads.size(), static_cast<std::size_t>(parkedThreads + 2)) << view.output;
+    for (const DebuggerThread& t : view.threads)
+        EXPECT_TRUE(t.hasNamedFrame()) << "thread " << t.number << "\n" << view.output;
+    const DebuggerThread* faulting = view.thread(1);
+    ASSERT_NE(faulting, nullptr);
+    ASSERT_FALSE(faulting->frames.empty());
+    EXPECT_NE(faulting->frames[0].find("writeNull"), std::string::npos) << view.output;
+    EXPECT_EQ(std::count_if(view.threads.begin(), view.threads.end(),
+                  [](const DebuggerThread& t) { return t.mentions("parkedInKnownFunction"); }),
+        parkedThreads)
+        << view.output;
+}
+
+// An overflow stops with the stack pointer below the stack: the dump still holds the stack
+// above it, and gdb finds the overflowing function.
+TEST_F(ZelCrashReportTest, StackOverflowDumpHoldsTheOverflowingFrames)
+{
+    if (!detail::coreDumpSupported())
+        GTEST_SKIP() << "no core dumps in a sanitizer build";
+    EXPECT_EXIT(
+        {
+            setCrashDumpEnabled(true);
+            Faulter().invoke(&Faulter::overflowStack);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+
+    const std::string core = checkedDump();
+    ASSERT_FALSE(core.empty());
+    const DebuggerView view = readWithDebugger(core);
+    if (!view.present)
+        GTEST_SKIP() << "gdb is not installed: the size and form were checked, not the threads";
+    ASSERT_TRUE(view.ran) << view.output;
+    const DebuggerThread* faulting = view.thread(1);
+    ASSERT_NE(faulting, nullptr);
+    ASSERT_FALSE(faulting->frames.empty());
+    EXPECT_NE(faulting->frames[0].find("overflowStack"), std::string::npos) << view.output;
+}
+
+// A failed assertion is a real fault: its report comes with the core, the asserting thread
+// first, where it called.
+TEST_F(ZelCrashReportTest, AssertionDumpShowsTheAssertingThread)
+{
+    if (!detail::coreDumpSupported())
+        GTEST_SKIP() << "no core dumps in a sanitizer build";
+    EXPECT_EXIT(
+        {
+            setCrashDumpEnabled(true);
+            sites::assertsInKnownFunction();
         },
         ::testing::ExitedWithCode(3), "");
 
-    const auto dumps = reports(".dmp");
-    ASSERT_EQ(dumps.size(), 1u);
-    const auto texts = reports();
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(fs::path(dumps[0].name).stem(), fs::path(texts[0].name).stem());
-    ASSERT_GE(dumps[0].bytes.size(), 64u);
-    EXPECT_EQ(std::vector<u8>(dumps[0].bytes.begin(), dumps[0].bytes.begin() + 4),
-        (std::vector<u8> {0x7F, 'E', 'L', 'F'}));
-    EXPECT_EQ(dumps[0].bytes[16], 4); // e_type ET_CORE
-    EXPECT_EQ(dumps[0].bytes[17], 0);
-    struct stat file;
-    ASSERT_EQ(stat((fs::path(crashReportFolder()) / dumps[0].name).c_str(), &file), 0);
-    EXPECT_EQ(file.st_mode & 0777, 0600u);
-    // Nothing else is left behind (gcore's own file is renamed).
-    EXPECT_EQ(std::distance(fs::directory_iterator(crashReportFolder()), fs::directory_iterator()), 2);
+    const std::string core = checkedDump();
+    ASSERT_FALSE(core.empty());
+    const DebuggerView view = readWithDebugger(core);
+    if (!view.present)
+        GTEST_SKIP() << "gdb is not installed: the size and form were checked, not the threads";
+    ASSERT_TRUE(view.ran) << view.output;
+    const DebuggerThread* asserting = view.thread(1);
+    ASSERT_NE(asserting, nullptr);
+    EXPECT_TRUE(asserting->mentions("assertsInKnownFunction")) << view.output;
+}
+
+// A core that cannot be written whole leaves no ".dmp" and no work file behind.
+TEST_F(ZelCrashReportTest, DumpCutShortLeavesNoFile)
+{
+    if (!detail::coreDumpSupported())
+        GTEST_SKIP() << "no core dumps in a sanitizer build";
+    EXPECT_EXIT(
+        {
+            setCrashDumpEnabled(true);
+            limitFileSize(32 * 1024); // room for the text report only
+            faults::writeNull();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+
+    EXPECT_TRUE(reports(".dmp").empty());
+    EXPECT_EQ(reports().size(), 1u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(crashReportFolder()), fs::directory_iterator()), 1);
 }
 
 } // namespace
