@@ -598,7 +598,7 @@ bool CrashReporter::buildBaseName(const ZelString& name, bool inSignal, PathText
     return base.ok && tail.ok;
 }
 
-// mkdir -p with owner-only folders: a core holds the whole memory of the process.
+// mkdir -p with owner-only folders: a core holds the threads' stacks, where secrets may be.
 bool makeFolder(const char* folder)
 {
     char path[PATH_MAX];

@@ -1,6 +1,6 @@
 #pragma once
 // Crash reports: a ".dmz" text report (UTF-16LE) and, for real faults only (fault signals and
-// failed assertions) when gcore is installed, a ".dmp" core of the process, both in
+// failed assertions) a ".dmp" compact core of the process's threads, both in
 // $XDG_STATE_HOME/kestrom/ (default ~/.local/state/kestrom/).
 #include <ctime>
 #include <signal.h>

@@ -1,6 +1,6 @@
 // The main of every test executable: crash reports of a test run go to a fresh temporary
-// folder, never into the user's own state folder, and no core dumps are written (the one test
-// of the dumper switches it on for itself).
+// folder, never into the user's own state folder, and no core dumps are written (the tests of
+// the dumper switch it on for themselves).
 #include "ZelFoundation/ZelCrashReporter.h"
 
 #include <gmock/gmock.h>
