@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <filesystem>
 
 #include <QAction>
@@ -372,26 +373,47 @@ TEST_F(MainWindowTest, ALongStatusLineElidesAndKeepsTheWindowWidth)
     EXPECT_TRUE(page->statusLineLabel()->shownText().endsWith(QChar(0x2026)));
 }
 
-TEST_F(MainWindowTest, TypedDatesAreTakenAndTabMovesBetweenPickers)
+TEST_F(MainWindowTest, DatesAndTimesTypedWithTheirSeparatorsFillThePickersAndTabMovesOn)
 {
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-    CTabDlgGeneral* page = dialog->generalPage();
-    struct Case {
-        QDateEdit* date;
-        QTimeEdit* time;
-    } cases[] = {{page->fromDate(), page->fromTime()}, {page->toDate(), page->toTime()}};
-    for (const Case& c : cases) {
-        c.date->setFocus();
-        ASSERT_TRUE(c.date->hasFocus());
-        c.date->setSelectedSection(QDateTimeEdit::MonthSection);
-        QTest::keyClicks(c.date, "02082011");
-        EXPECT_EQ(c.date->date(), QDate(2011, 2, 8));
-        QTest::keyClick(c.date, Qt::Key_Tab);
-        EXPECT_TRUE(c.time->hasFocus());
-        c.time->setSelectedSection(QDateTimeEdit::HourSection);
-        QTest::keyClicks(c.time, "070509");
-        EXPECT_EQ(c.time->time(), QTime(7, 5, 9));
+    CTabDlgGeneral* status = dialog->generalPage();
+    CTabDlgViewLogs* view = dialog->viewLogsPage();
+    struct Page {
+        const char* label;
+        QDateEdit* fromDate;
+        QTimeEdit* fromTime;
+        QDateEdit* toDate;
+        QTimeEdit* toTime;
+    } pages[] = {{"Status", status->fromDate(), status->fromTime(), status->toDate(), status->toTime()},
+        {"View Logs", view->fromDate(), view->fromTime(), view->toDate(), view->toTime()}};
+    // The four values as an operator types them, a key at a time, with Tab after each.
+    const std::array<const char*, 4> typings[] = {{"03-01-2024", "00:00:00", "03-02-2024", "13:05:09"},
+        {"3-1-2024", "0:0:0", "3-2-2024", "13:5:9"}, {"03012024", "000000", "03022024", "130509"}};
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.label);
+        select(page.label);
+        QTRY_VERIFY(page.fromDate->isVisible());
+        for (const auto& typing : typings) {
+            SCOPED_TRACE(typing[0]);
+            page.fromDate->setDate(QDate(2026, 12, 13));
+            page.toDate->setDate(QDate(2026, 12, 13));
+            page.fromTime->setTime(QTime(23, 59, 58));
+            page.toTime->setTime(QTime(23, 59, 58));
+            page.fromDate->setFocus(Qt::TabFocusReason);
+            QWidget* const pickers[] = {page.fromDate, page.fromTime, page.toDate, page.toTime};
+            for (std::size_t i = 0; i < 4; ++i) {
+                ASSERT_TRUE(pickers[i]->hasFocus()) << typing[i];
+                QTest::keyClicks(pickers[i], typing[i]);
+                EXPECT_TRUE(pickers[i]->hasFocus()) << typing[i];
+                QTest::keyClick(pickers[i], Qt::Key_Tab);
+            }
+            EXPECT_FALSE(page.toTime->hasFocus());
+            EXPECT_EQ(page.fromDate->date().toString(Qt::ISODate), QStringLiteral("2024-03-01"));
+            EXPECT_EQ(page.fromTime->time().toString(Qt::ISODate), QStringLiteral("00:00:00"));
+            EXPECT_EQ(page.toDate->date().toString(Qt::ISODate), QStringLiteral("2024-03-02"));
+            EXPECT_EQ(page.toTime->time().toString(Qt::ISODate), QStringLiteral("13:05:09"));
+        }
     }
 }
 
