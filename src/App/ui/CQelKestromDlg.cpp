@@ -378,12 +378,11 @@ void CQelKestromDlg::closeWindow()
 
 void CQelKestromDlg::showSaveFailure(const ZelString& reason)
 {
-    if (_saveFailureBox == nullptr) {
-        _saveFailureBox
-            = new QMessageBox(QMessageBox::Warning, windowTitle(), QString(), QMessageBox::Ok, this);
-        _saveFailureBox->setObjectName(QStringLiteral("saveFailure"));
-        _saveFailureBox->setAttribute(Qt::WA_DeleteOnClose);
-    }
+    if (_saveFailureBox != nullptr)
+        _saveFailureBox->close();
+    _saveFailureBox = new QMessageBox(QMessageBox::Warning, windowTitle(), QString(), QMessageBox::Ok, this);
+    _saveFailureBox->setObjectName(QStringLiteral("saveFailure"));
+    _saveFailureBox->setAttribute(Qt::WA_DeleteOnClose);
     _saveFailureBox->setText(QStringLiteral("The settings could not be saved: %1.").arg(toQt(reason)));
     _saveFailureBox->setInformativeText(
         QStringLiteral("Until a save succeeds, changes to the settings are kept only while Kestrom runs. "

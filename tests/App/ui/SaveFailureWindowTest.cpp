@@ -118,7 +118,7 @@ protected:
         bool handled = false;
         QMetaObject::invokeMethod(
             dialog.get(), [&handled] { handled = true; }, Qt::QueuedConnection);
-        QTRY_VERIFY(handled);
+        ASSERT_TRUE(QTest::qWaitFor([&handled] { return handled; }));
         boxes.poll();
     }
 
