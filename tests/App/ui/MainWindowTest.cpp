@@ -185,10 +185,14 @@ TEST_F(MainWindowTest, AboutEntryOfTheWindowMenuOpensTheAboutBox)
 TEST_F(MainWindowTest, SelectingSetupShowsTheGeneralSettings)
 {
     select("Setup");
-    QTRY_COMPARE(dialog->currentPage(), static_cast<QWidget*>(dialog->settingsPage()));
+    (void)QTest::qWaitFor(
+        [&] { return dialog->currentPage() == static_cast<QWidget*>(dialog->settingsPage()); });
+    ASSERT_EQ(dialog->currentPage(), static_cast<QWidget*>(dialog->settingsPage()));
     EXPECT_EQ(dialog->tree()->currentItem()->text(0), QStringLiteral("General"));
     select("Health Check");
-    QTRY_COMPARE(dialog->currentPage(), static_cast<QWidget*>(dialog->healthPage()));
+    (void)QTest::qWaitFor(
+        [&] { return dialog->currentPage() == static_cast<QWidget*>(dialog->healthPage()); });
+    ASSERT_EQ(dialog->currentPage(), static_cast<QWidget*>(dialog->healthPage()));
 }
 
 TEST_F(MainWindowTest, TimeoutTypingSavesOnlyWhileThePageIsShown)
@@ -200,7 +204,7 @@ TEST_F(MainWindowTest, TimeoutTypingSavesOnlyWhileThePageIsShown)
     EXPECT_EQ(savedConfiguration().connectionTimeout, 30);
 
     select("General");
-    QTRY_VERIFY(edit->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->isVisible(); }));
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_EQ(savedConfiguration().connectionTimeout, 30);
     QTest::keyClicks(edit, "7");
@@ -214,7 +218,7 @@ TEST_F(MainWindowTest, RetryStepsWrapAndAnOutsideValueIsKept)
 {
     select("General");
     CTabDlgSettings* page = dialog->settingsPage();
-    QTRY_VERIFY(page->retryEdit()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->retryEdit()->isVisible(); }));
     page->stepRetry(false);
     EXPECT_EQ(page->retryEdit()->text(), QStringLiteral("0"));
     page->stepRetry(false);
@@ -235,9 +239,12 @@ TEST_F(MainWindowTest, RetrieveNowFetchesIntoTheLogDatabase)
     setFetchRange(QDateTime::fromSecsSinceEpoch(1297100000), QDateTime::fromSecsSinceEpoch(1297150000));
 
     QTest::mouseClick(dialog->generalPage()->retrieveButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        dialog->generalPage()->statusLineLabel()->text(), QStringLiteral("Done."), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->generalPage()->statusLabel()->text(), QStringLiteral("Ready"), 5000);
+    (void)QTest::qWaitFor(
+        [&] { return dialog->generalPage()->statusLineLabel()->text() == QStringLiteral("Done."); }, 20000);
+    ASSERT_EQ(dialog->generalPage()->statusLineLabel()->text(), QStringLiteral("Done."));
+    (void)QTest::qWaitFor(
+        [&] { return dialog->generalPage()->statusLabel()->text() == QStringLiteral("Ready"); }, 5000);
+    ASSERT_EQ(dialog->generalPage()->statusLabel()->text(), QStringLiteral("Ready"));
     EXPECT_EQ(storedRows("hex(sitename) = hex('Depot') || '00' AND hex(address) = hex('rec1') || '00'"), 2)
         << operationLogText();
     EXPECT_TRUE(dialog->generalPage()->retrieveButton()->isEnabled());
@@ -268,7 +275,8 @@ TEST_F(MainWindowTest, ClosingDuringAFetchKeepsTheStoredSite)
 
     QTest::mouseClick(dialog->generalPage()->retrieveButton(), Qt::LeftButton);
     ASSERT_TRUE(names.waitForQuery("stuck"));
-    QTRY_COMPARE_WITH_TIMEOUT(storedRows("hex(sitename) = hex('A-Depot') || '00'"), 1, 20000);
+    (void)QTest::qWaitFor([&] { return storedRows("hex(sitename) = hex('A-Depot') || '00'") == 1; }, 20000);
+    ASSERT_EQ(storedRows("hex(sitename) = hex('A-Depot') || '00'"), 1);
 
     dialog->close();
     EXPECT_EQ(dialog->popup().text(), QStringLiteral("Canceling ongong operations... Please wait..."));
@@ -293,7 +301,7 @@ TEST_F(MainWindowTest, ViewOfAnEmptyDatabaseReenablesThePages)
     EXPECT_TRUE(dialog->popup().shown());
     EXPECT_TRUE(page->viewButton()->isEnabled());
     EXPECT_TRUE(dialog->generalPage()->retrieveButton()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog->popup().shown(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->popup().shown(); }, 5000));
 
     page->OnExport(false);
     page->OnPrint(true);
@@ -393,7 +401,7 @@ TEST_F(MainWindowTest, DatesAndTimesTypedWithTheirSeparatorsFillThePickersAndTab
     for (const Page& page : pages) {
         SCOPED_TRACE(page.label);
         select(page.label);
-        QTRY_VERIFY(page.fromDate->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.fromDate->isVisible(); }));
         for (const auto& typing : typings) {
             SCOPED_TRACE(typing[0]);
             page.fromDate->setDate(QDate(2026, 12, 13));
@@ -424,7 +432,7 @@ TEST_F(MainWindowTest, ViewerColumnsWidenToTheirContent)
         "'WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW', 'WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW', '192.168.100.200');");
     select("View Logs");
     CTabDlgViewLogs* page = dialog->viewLogsPage();
-    QTRY_VERIFY(page->list()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->list()->isVisible(); }));
     page->rangeBox()->setChecked(false);
     QTest::mouseClick(page->viewButton(), Qt::LeftButton);
     ASSERT_EQ(page->list()->model()->rowCount(), 1);
@@ -490,7 +498,7 @@ TEST_F(MainWindowTest, PopupHidesAfterItsPeriodAndASecondShowRestartsIt)
     // 400 ms after the first show, the second's wait still runs.
     EXPECT_TRUE(popup.shown());
     EXPECT_EQ(popup.text(), QStringLiteral("second"));
-    QTRY_VERIFY_WITH_TIMEOUT(!popup.shown(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup.shown(); }, 2000));
     EXPECT_FALSE(popup.isVisible());
 }
 
@@ -498,7 +506,7 @@ TEST_F(MainWindowTest, SitesPageClicksSelectAndRemoveAndEverySaveReachesTheFile)
 {
     select("Sites");
     CTabDlgSite* page = dialog->sitePage();
-    QTRY_VERIFY(page->scheduledList()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->scheduledList()->isVisible(); }));
     addCustomSite("Beta", "10.0.0.2");
     addCustomSite("Alpha", "10.0.0.1");
     QListWidget* list = page->scheduledList();
@@ -597,9 +605,12 @@ TEST(MainWindowWithoutClient, AFetchFailsWithItsMessageAndTheWindowStaysUsable)
     dialog.show();
 
     QTest::mouseClick(dialog.generalPage()->retrieveButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        dialog.generalPage()->statusLineLabel()->text(), QStringLiteral("Done."), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.generalPage()->statusLabel()->text(), QStringLiteral("Ready"), 5000);
+    (void)QTest::qWaitFor(
+        [&] { return dialog.generalPage()->statusLineLabel()->text() == QStringLiteral("Done."); }, 20000);
+    ASSERT_EQ(dialog.generalPage()->statusLineLabel()->text(), QStringLiteral("Done."));
+    (void)QTest::qWaitFor(
+        [&] { return dialog.generalPage()->statusLabel()->text() == QStringLiteral("Ready"); }, 5000);
+    ASSERT_EQ(dialog.generalPage()->statusLabel()->text(), QStringLiteral("Ready"));
     bool reported = false;
     for (const ZelString& line : dialog.operationLog().lines())
         reported = reported
