@@ -1,7 +1,9 @@
 #include "App/ui/DateTimePickers.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
+#include <QLineEdit>
+
+#include <utility>
 
 namespace Tavo::Kestrom {
 
@@ -10,10 +12,16 @@ namespace {
 // The edit steps to its next section through focusNextPrevChild when a separator is typed, and
 // leaves through the same call on Tab: only a typed key other than Tab stays inside.
 // A section filled to its width moves on by itself, so the separator typed next is taken as
-// already passed rather than as a step over the following section.
+// already passed rather than as a step over the following section. A click selects the section
+// under it, so typing replaces that section instead of going in beside its digits.
 template <typename Edit> class TabLeavingEdit : public Edit {
 public:
-    using Edit::Edit;
+    template <typename... Args>
+    explicit TabLeavingEdit(Args&&... args)
+        : Edit(std::forward<Args>(args)...)
+    {
+        this->lineEdit()->installEventFilter(this);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -43,10 +51,14 @@ protected:
         Edit::focusInEvent(event);
     }
 
-    void mousePressEvent(QMouseEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        _movedOnTo = -1;
-        Edit::mousePressEvent(event);
+        if (watched == this->lineEdit() && event->type() == QEvent::MouseButtonRelease) {
+            _movedOnTo = -1;
+            if (!this->lineEdit()->hasSelectedText() && this->currentSection() != QDateTimeEdit::NoSection)
+                this->setSelectedSection(this->currentSection());
+        }
+        return Edit::eventFilter(watched, event);
     }
 
 private:

@@ -408,7 +408,10 @@ TEST_F(MainWindowTest, DatesAndTimesTypedWithTheirSeparatorsFillThePickersAndTab
             page.toDate->setDate(QDate(2026, 12, 13));
             page.fromTime->setTime(QTime(23, 59, 58));
             page.toTime->setTime(QTime(23, 59, 58));
-            page.fromDate->setFocus(Qt::TabFocusReason);
+            // A click on the month of From, as the operator starts.
+            auto* text = page.fromDate->findChild<QLineEdit*>();
+            QTest::mouseClick(text, Qt::LeftButton, {},
+                QPoint(text->fontMetrics().horizontalAdvance(QStringLiteral("0")), text->height() / 2));
             QWidget* const pickers[] = {page.fromDate, page.fromTime, page.toDate, page.toTime};
             for (std::size_t i = 0; i < 4; ++i) {
                 ASSERT_TRUE(pickers[i]->hasFocus()) << typing[i];
