@@ -26,6 +26,11 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
+        // Shift pressed for a ":" is no key of its own.
+        if (isModifier(event->key())) {
+            Edit::keyPressEvent(event);
+            return;
+        }
         const int section = this->currentSectionIndex();
         if (section == _movedOnTo && isSeparator(event->text())) {
             _movedOnTo = -1;
@@ -62,6 +67,12 @@ protected:
     }
 
 private:
+    static bool isModifier(int key)
+    {
+        return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr
+            || key == Qt::Key_Meta || key == Qt::Key_CapsLock;
+    }
+
     bool isSeparator(const QString& text) const
     {
         return text.size() == 1 && !text.front().isLetterOrNumber() && !text.front().isSpace()

@@ -415,7 +415,14 @@ TEST_F(MainWindowTest, DatesAndTimesTypedWithTheirSeparatorsFillThePickersAndTab
             QWidget* const pickers[] = {page.fromDate, page.fromTime, page.toDate, page.toTime};
             for (std::size_t i = 0; i < 4; ++i) {
                 ASSERT_TRUE(pickers[i]->hasFocus()) << typing[i];
-                QTest::keyClicks(pickers[i], typing[i]);
+                // ":" comes with Shift held, which is a key press of its own.
+                for (const char* key = typing[i]; *key != '\0'; ++key) {
+                    if (*key == ':')
+                        QTest::keyPress(pickers[i], Qt::Key_Shift);
+                    QTest::keyClick(pickers[i], *key, *key == ':' ? Qt::ShiftModifier : Qt::NoModifier);
+                    if (*key == ':')
+                        QTest::keyRelease(pickers[i], Qt::Key_Shift, Qt::ShiftModifier);
+                }
                 EXPECT_TRUE(pickers[i]->hasFocus()) << typing[i];
                 QTest::keyClick(pickers[i], Qt::Key_Tab);
             }
