@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Tavo;
 using namespace Tavo::Kestrom;
@@ -83,6 +85,41 @@ private:
     bool _holds = false;
 };
 
+// What acquire gives to a user whom the folders' modes bind: the test itself, or, when it runs
+// as root, a child process that has become the unprivileged "nobody".
+std::pair<InstanceLock::Result, std::string> acquireAsBoundUser(const std::string& folder)
+{
+    if (::geteuid() != 0) {
+        InstanceLock lock(folder);
+        const InstanceLock::Result result = lock.acquire();
+        return {result, lock.reason()};
+    }
+    int answer[2];
+    if (::pipe(answer) != 0)
+        return {InstanceLock::Result::Acquired, "no pipe"};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(answer[0]);
+        std::string reply = "x";
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            InstanceLock lock(folder);
+            reply = std::to_string(static_cast<int>(lock.acquire())) + lock.reason();
+        }
+        (void)!::write(answer[1], reply.data(), reply.size());
+        ::_exit(0);
+    }
+    ::close(answer[1]);
+    std::string reply;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;)
+        reply.append(buffer, static_cast<std::size_t>(n));
+    ::close(answer[0]);
+    ::waitpid(child, nullptr, 0);
+    if (reply.empty() || reply[0] < '0' || reply[0] > '2')
+        return {InstanceLock::Result::Acquired, "the child could not become nobody"};
+    return {static_cast<InstanceLock::Result>(reply[0] - '0'), reply.substr(1)};
+}
+
 } // namespace
 
 TEST(InstanceLockTest, TheFirstCopyCreatesTheFolderAndLockOwnerOnly)
@@ -143,4 +180,36 @@ TEST(InstanceLockTest, ASecondCopyIsToldThatKestromRunsAndTouchesNoFile)
 
     other.crash();
     EXPECT_TRUE(KestromApplication::claimSettingsFolder(lock).isEmpty());
+}
+
+TEST(InstanceLockTest, AFolderTheUserCannotWriteIsReportedWithTheSystemsReason)
+{
+    AppTestFolder root;
+    ::chmod(root.path().c_str(), 0755);
+    const std::string closed = root.file("closed");
+    ASSERT_EQ(::mkdir(closed.c_str(), 0555), 0);
+    ::chmod(closed.c_str(), 0555);
+    const std::string shared = root.file("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+    root.write("shared/kestrom.lock", "");
+    ::chmod((shared + "/kestrom.lock").c_str(), 0644);
+
+    const struct {
+        std::string folder;
+        InstanceLock::Result result;
+        std::string reason;
+    } cases[] = {
+        {closed, InstanceLock::Result::Unavailable,
+            "cannot create " + closed + "/kestrom.lock: Permission denied"},
+        {closed + "/kestrom", InstanceLock::Result::Unavailable,
+            "cannot create the folder " + closed + "/kestrom: Permission denied"},
+        // A lock file the user may only read still locks.
+        {shared, InstanceLock::Result::Acquired, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const auto [result, reason] = acquireAsBoundUser(c.folder);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(reason, c.reason);
+    }
 }

@@ -27,16 +27,22 @@ InstanceLock::Result InstanceLock::acquire()
     const std::string path = _folder + "/" + kFileName;
     // An existing lock file is only opened: a second copy changes nothing on disk.
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno == ENOENT) {
+    int error = fd < 0 ? errno : 0;
+    if (error == EACCES || error == EROFS) {
+        // A lock file the user may only read still serves: flock needs no write access.
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        error = fd < 0 ? errno : 0;
+    } else if (error == ENOENT) {
         if (!makeFolders(_folder, &_reason))
             return Result::Unavailable;
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            _reason = systemFailure("cannot create", path, errno);
+            return Result::Unavailable;
+        }
     }
-    // A lock file the user may only read still serves: flock needs no write access.
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-        _reason = systemFailure("cannot open", path, errno);
+        _reason = systemFailure("cannot open", path, error);
         return Result::Unavailable;
     }
     int locked;
@@ -44,11 +50,11 @@ InstanceLock::Result InstanceLock::acquire()
         locked = ::flock(fd, LOCK_EX | LOCK_NB);
     while (locked != 0 && errno == EINTR);
     if (locked != 0) {
-        const int error = errno;
+        const int lockError = errno;
         ::close(fd);
-        if (error == EWOULDBLOCK)
+        if (lockError == EWOULDBLOCK)
             return Result::HeldElsewhere;
-        _reason = systemFailure("cannot lock", path, error);
+        _reason = systemFailure("cannot lock", path, lockError);
         return Result::Unavailable;
     }
     _fd = fd;

@@ -378,15 +378,51 @@ void CQelKestromDlg::closeWindow()
 
 void CQelKestromDlg::showSaveFailure(const ZelString& reason)
 {
-    QMessageBox::warning(
-        this, windowTitle(), QStringLiteral("Cannot save the settings: %1").arg(toQt(reason)));
+    if (_saveFailureBox != nullptr)
+        _saveFailureBox->close();
+    _saveFailureBox = new QMessageBox(QMessageBox::Warning, windowTitle(), QString(), QMessageBox::Ok, this);
+    _saveFailureBox->setObjectName(QStringLiteral("saveFailure"));
+    _saveFailureBox->setAttribute(Qt::WA_DeleteOnClose);
+    _saveFailureBox->setText(QStringLiteral("The settings could not be saved: %1.").arg(toQt(reason)));
+    _saveFailureBox->setInformativeText(
+        QStringLiteral("Until a save succeeds, changes to the settings are kept only while Kestrom runs. "
+                       "Each further change tries to save again."));
+    _saveFailureBox->open();
 }
 
 // ---- window events -------------------------------------------------------------------------
 
+bool CQelKestromDlg::confirmCloseWithoutSaving()
+{
+    // A second close while the question waits is the same close; a hidden window has gone already.
+    if (_askingToClose)
+        return false;
+    if (!isVisible())
+        return true;
+    const ZelString failure = _controller->settingsSaveFailure();
+    if (failure.isEmpty())
+        return true;
+    if (_saveFailureBox != nullptr)
+        _saveFailureBox->close();
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+        QStringLiteral("The latest changes to the settings are not saved: %1.").arg(toQt(failure)),
+        QMessageBox::Close | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("closeUnsaved"));
+    box.setInformativeText(
+        QStringLiteral("They are lost if Kestrom closes now. To keep them, choose Cancel, mend the cause, "
+                       "then change a setting so that the settings are saved again."));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    _askingToClose = true;
+    const int answer = box.exec();
+    _askingToClose = false;
+    return answer == QMessageBox::Close;
+}
+
 void CQelKestromDlg::closeEvent(QCloseEvent* event)
 {
-    if (_destroying || !_controller->requestClose()) {
+    if (_destroying || _controller->queryOperationState() == Cancelling || !confirmCloseWithoutSaving()
+        || !_controller->requestClose()) {
         event->ignore();
         return;
     }

@@ -8,9 +8,11 @@
 #include "App/ui/SetupPageIface.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 
+class QMessageBox;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -93,6 +95,7 @@ public:
     void showPopup(const ZelString& text, i32 autoHideMs) override;
     void hidePopup() override;
     void closeWindow() override;
+    // Shown without waiting for the operator: the controller's work goes on behind it.
     void showSaveFailure(const ZelString& reason) override;
 
 protected:
@@ -104,6 +107,8 @@ private:
     void buildPageTree();
     void OnTreeSelChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     std::vector<Kestrom::SetupPageIface*> pages() const;
+    // True when the settings are saved, or the operator closes without them.
+    bool confirmCloseWithoutSaving();
 
     Kestrom::UiDialogs& _dialogs;
     const Kestrom::AppClock& _clock;
@@ -124,6 +129,8 @@ private:
     InformationMessageBox* _popup = nullptr;
     // Timer 1224: the scheduler.
     QTimer _schedulerTimer;
+    QPointer<QMessageBox> _saveFailureBox;
+    bool _askingToClose = false;
     bool _destroying = false;
     // Declared last: its workers are joined before the pages and the pop-up go.
     std::unique_ptr<Kestrom::KestromController> _controller;

@@ -47,6 +47,10 @@ public:
     QComboBox* typeList() const { return _type; }
     QLineEdit* siteEdit() const { return _site; }
     QCheckBox* rangeBox() const { return _range; }
+    QDateEdit* fromDate() const { return _fromDate; }
+    QTimeEdit* fromTime() const { return _fromTime; }
+    QDateEdit* toDate() const { return _toDate; }
+    QTimeEdit* toTime() const { return _toTime; }
     QPushButton* viewButton() const { return _view; }
 
 private:

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <filesystem>
 
 #include <QAction>
@@ -184,10 +185,14 @@ TEST_F(MainWindowTest, AboutEntryOfTheWindowMenuOpensTheAboutBox)
 TEST_F(MainWindowTest, SelectingSetupShowsTheGeneralSettings)
 {
     select("Setup");
-    QTRY_COMPARE(dialog->currentPage(), static_cast<QWidget*>(dialog->settingsPage()));
+    (void)QTest::qWaitFor(
+        [&] { return dialog->currentPage() == static_cast<QWidget*>(dialog->settingsPage()); });
+    ASSERT_EQ(dialog->currentPage(), static_cast<QWidget*>(dialog->settingsPage()));
     EXPECT_EQ(dialog->tree()->currentItem()->text(0), QStringLiteral("General"));
     select("Health Check");
-    QTRY_COMPARE(dialog->currentPage(), static_cast<QWidget*>(dialog->healthPage()));
+    (void)QTest::qWaitFor(
+        [&] { return dialog->currentPage() == static_cast<QWidget*>(dialog->healthPage()); });
+    ASSERT_EQ(dialog->currentPage(), static_cast<QWidget*>(dialog->healthPage()));
 }
 
 TEST_F(MainWindowTest, TimeoutTypingSavesOnlyWhileThePageIsShown)
@@ -199,7 +204,7 @@ TEST_F(MainWindowTest, TimeoutTypingSavesOnlyWhileThePageIsShown)
     EXPECT_EQ(savedConfiguration().connectionTimeout, 30);
 
     select("General");
-    QTRY_VERIFY(edit->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->isVisible(); }));
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_EQ(savedConfiguration().connectionTimeout, 30);
     QTest::keyClicks(edit, "7");
@@ -213,7 +218,7 @@ TEST_F(MainWindowTest, RetryStepsWrapAndAnOutsideValueIsKept)
 {
     select("General");
     CTabDlgSettings* page = dialog->settingsPage();
-    QTRY_VERIFY(page->retryEdit()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->retryEdit()->isVisible(); }));
     page->stepRetry(false);
     EXPECT_EQ(page->retryEdit()->text(), QStringLiteral("0"));
     page->stepRetry(false);
@@ -234,9 +239,12 @@ TEST_F(MainWindowTest, RetrieveNowFetchesIntoTheLogDatabase)
     setFetchRange(QDateTime::fromSecsSinceEpoch(1297100000), QDateTime::fromSecsSinceEpoch(1297150000));
 
     QTest::mouseClick(dialog->generalPage()->retrieveButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        dialog->generalPage()->statusLineLabel()->text(), QStringLiteral("Done."), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->generalPage()->statusLabel()->text(), QStringLiteral("Ready"), 5000);
+    (void)QTest::qWaitFor(
+        [&] { return dialog->generalPage()->statusLineLabel()->text() == QStringLiteral("Done."); }, 20000);
+    ASSERT_EQ(dialog->generalPage()->statusLineLabel()->text(), QStringLiteral("Done."));
+    (void)QTest::qWaitFor(
+        [&] { return dialog->generalPage()->statusLabel()->text() == QStringLiteral("Ready"); }, 5000);
+    ASSERT_EQ(dialog->generalPage()->statusLabel()->text(), QStringLiteral("Ready"));
     EXPECT_EQ(storedRows("hex(sitename) = hex('Depot') || '00' AND hex(address) = hex('rec1') || '00'"), 2)
         << operationLogText();
     EXPECT_TRUE(dialog->generalPage()->retrieveButton()->isEnabled());
@@ -267,7 +275,8 @@ TEST_F(MainWindowTest, ClosingDuringAFetchKeepsTheStoredSite)
 
     QTest::mouseClick(dialog->generalPage()->retrieveButton(), Qt::LeftButton);
     ASSERT_TRUE(names.waitForQuery("stuck"));
-    QTRY_COMPARE_WITH_TIMEOUT(storedRows("hex(sitename) = hex('A-Depot') || '00'"), 1, 20000);
+    (void)QTest::qWaitFor([&] { return storedRows("hex(sitename) = hex('A-Depot') || '00'") == 1; }, 20000);
+    ASSERT_EQ(storedRows("hex(sitename) = hex('A-Depot') || '00'"), 1);
 
     dialog->close();
     EXPECT_EQ(dialog->popup().text(), QStringLiteral("Canceling ongong operations... Please wait..."));
@@ -292,7 +301,7 @@ TEST_F(MainWindowTest, ViewOfAnEmptyDatabaseReenablesThePages)
     EXPECT_TRUE(dialog->popup().shown());
     EXPECT_TRUE(page->viewButton()->isEnabled());
     EXPECT_TRUE(dialog->generalPage()->retrieveButton()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog->popup().shown(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->popup().shown(); }, 5000));
 
     page->OnExport(false);
     page->OnPrint(true);
@@ -372,26 +381,57 @@ TEST_F(MainWindowTest, ALongStatusLineElidesAndKeepsTheWindowWidth)
     EXPECT_TRUE(page->statusLineLabel()->shownText().endsWith(QChar(0x2026)));
 }
 
-TEST_F(MainWindowTest, TypedDatesAreTakenAndTabMovesBetweenPickers)
+TEST_F(MainWindowTest, DatesAndTimesTypedWithTheirSeparatorsFillThePickersAndTabMovesOn)
 {
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-    CTabDlgGeneral* page = dialog->generalPage();
-    struct Case {
-        QDateEdit* date;
-        QTimeEdit* time;
-    } cases[] = {{page->fromDate(), page->fromTime()}, {page->toDate(), page->toTime()}};
-    for (const Case& c : cases) {
-        c.date->setFocus();
-        ASSERT_TRUE(c.date->hasFocus());
-        c.date->setSelectedSection(QDateTimeEdit::MonthSection);
-        QTest::keyClicks(c.date, "02082011");
-        EXPECT_EQ(c.date->date(), QDate(2011, 2, 8));
-        QTest::keyClick(c.date, Qt::Key_Tab);
-        EXPECT_TRUE(c.time->hasFocus());
-        c.time->setSelectedSection(QDateTimeEdit::HourSection);
-        QTest::keyClicks(c.time, "070509");
-        EXPECT_EQ(c.time->time(), QTime(7, 5, 9));
+    CTabDlgGeneral* status = dialog->generalPage();
+    CTabDlgViewLogs* view = dialog->viewLogsPage();
+    struct Page {
+        const char* label;
+        QDateEdit* fromDate;
+        QTimeEdit* fromTime;
+        QDateEdit* toDate;
+        QTimeEdit* toTime;
+    } pages[] = {{"Status", status->fromDate(), status->fromTime(), status->toDate(), status->toTime()},
+        {"View Logs", view->fromDate(), view->fromTime(), view->toDate(), view->toTime()}};
+    // The four values as an operator types them, a key at a time, with Tab after each.
+    const std::array<const char*, 4> typings[] = {{"03-01-2024", "00:00:00", "03-02-2024", "13:05:09"},
+        {"3-1-2024", "0:0:0", "3-2-2024", "13:5:9"}, {"03012024", "000000", "03022024", "130509"}};
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.label);
+        select(page.label);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.fromDate->isVisible(); }));
+        for (const auto& typing : typings) {
+            SCOPED_TRACE(typing[0]);
+            page.fromDate->setDate(QDate(2026, 12, 13));
+            page.toDate->setDate(QDate(2026, 12, 13));
+            page.fromTime->setTime(QTime(23, 59, 58));
+            page.toTime->setTime(QTime(23, 59, 58));
+            // A click on the month of From, as the operator starts.
+            auto* text = page.fromDate->findChild<QLineEdit*>();
+            QTest::mouseClick(text, Qt::LeftButton, {},
+                QPoint(text->fontMetrics().horizontalAdvance(QStringLiteral("0")), text->height() / 2));
+            QWidget* const pickers[] = {page.fromDate, page.fromTime, page.toDate, page.toTime};
+            for (std::size_t i = 0; i < 4; ++i) {
+                ASSERT_TRUE(pickers[i]->hasFocus()) << typing[i];
+                // ":" comes with Shift held, which is a key press of its own.
+                for (const char* key = typing[i]; *key != '\0'; ++key) {
+                    if (*key == ':')
+                        QTest::keyPress(pickers[i], Qt::Key_Shift);
+                    QTest::keyClick(pickers[i], *key, *key == ':' ? Qt::ShiftModifier : Qt::NoModifier);
+                    if (*key == ':')
+                        QTest::keyRelease(pickers[i], Qt::Key_Shift, Qt::ShiftModifier);
+                }
+                EXPECT_TRUE(pickers[i]->hasFocus()) << typing[i];
+                QTest::keyClick(pickers[i], Qt::Key_Tab);
+            }
+            EXPECT_FALSE(page.toTime->hasFocus());
+            EXPECT_EQ(page.fromDate->date().toString(Qt::ISODate), QStringLiteral("2024-03-01"));
+            EXPECT_EQ(page.fromTime->time().toString(Qt::ISODate), QStringLiteral("00:00:00"));
+            EXPECT_EQ(page.toDate->date().toString(Qt::ISODate), QStringLiteral("2024-03-02"));
+            EXPECT_EQ(page.toTime->time().toString(Qt::ISODate), QStringLiteral("13:05:09"));
+        }
     }
 }
 
@@ -402,7 +442,7 @@ TEST_F(MainWindowTest, ViewerColumnsWidenToTheirContent)
         "'WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW', 'WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW', '192.168.100.200');");
     select("View Logs");
     CTabDlgViewLogs* page = dialog->viewLogsPage();
-    QTRY_VERIFY(page->list()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->list()->isVisible(); }));
     page->rangeBox()->setChecked(false);
     QTest::mouseClick(page->viewButton(), Qt::LeftButton);
     ASSERT_EQ(page->list()->model()->rowCount(), 1);
@@ -468,7 +508,7 @@ TEST_F(MainWindowTest, PopupHidesAfterItsPeriodAndASecondShowRestartsIt)
     // 400 ms after the first show, the second's wait still runs.
     EXPECT_TRUE(popup.shown());
     EXPECT_EQ(popup.text(), QStringLiteral("second"));
-    QTRY_VERIFY_WITH_TIMEOUT(!popup.shown(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup.shown(); }, 2000));
     EXPECT_FALSE(popup.isVisible());
 }
 
@@ -476,7 +516,7 @@ TEST_F(MainWindowTest, SitesPageClicksSelectAndRemoveAndEverySaveReachesTheFile)
 {
     select("Sites");
     CTabDlgSite* page = dialog->sitePage();
-    QTRY_VERIFY(page->scheduledList()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->scheduledList()->isVisible(); }));
     addCustomSite("Beta", "10.0.0.2");
     addCustomSite("Alpha", "10.0.0.1");
     QListWidget* list = page->scheduledList();
@@ -575,9 +615,12 @@ TEST(MainWindowWithoutClient, AFetchFailsWithItsMessageAndTheWindowStaysUsable)
     dialog.show();
 
     QTest::mouseClick(dialog.generalPage()->retrieveButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        dialog.generalPage()->statusLineLabel()->text(), QStringLiteral("Done."), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.generalPage()->statusLabel()->text(), QStringLiteral("Ready"), 5000);
+    (void)QTest::qWaitFor(
+        [&] { return dialog.generalPage()->statusLineLabel()->text() == QStringLiteral("Done."); }, 20000);
+    ASSERT_EQ(dialog.generalPage()->statusLineLabel()->text(), QStringLiteral("Done."));
+    (void)QTest::qWaitFor(
+        [&] { return dialog.generalPage()->statusLabel()->text() == QStringLiteral("Ready"); }, 5000);
+    ASSERT_EQ(dialog.generalPage()->statusLabel()->text(), QStringLiteral("Ready"));
     bool reported = false;
     for (const ZelString& line : dialog.operationLog().lines())
         reported = reported

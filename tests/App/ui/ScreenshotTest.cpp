@@ -3,19 +3,24 @@
 #include "App/core/UnavailableAdminClient.h"
 #include "App/ui/CQelKestromDlg.h"
 #include "App/ui/CTabDlgHealth.h"
+#include "App/ui/CTabDlgSite.h"
 #include "support/AppFetchTestKit.h"
 #include "support/AppTestFolder.h"
 #include "support/WindowTestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +83,24 @@ bool saveWindow(QWidget* window, const QString& file)
     return !shot.isNull() && shot.save(QStringLiteral("screenshots/") + file, "PNG");
 }
 
+// The shown message box, once it is on the screen; null when none shows.
+QMessageBox* shownMessageBox()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box != nullptr && box->isVisible() && QTest::qWaitForWindowExposed(box))
+            return box;
+    }
+    return nullptr;
+}
+
+KestromController::Timing quickClose()
+{
+    KestromController::Timing timing;
+    timing.destroyPause = std::chrono::milliseconds(0);
+    return timing;
+}
+
 } // namespace
 
 TEST(ScreenshotTest, MainWindowAndHealthPage)
@@ -94,11 +117,7 @@ TEST(ScreenshotTest, MainWindowAndHealthPage)
     ScriptedDialogs dialogs;
     CQelKestromDlg dialog(
         {admin, names, clock, dialogs, AppFolders {folder.path(), folder.file("config.xml")}});
-    dialog.controller().setTiming([] {
-        KestromController::Timing timing;
-        timing.destroyPause = std::chrono::milliseconds(0);
-        return timing;
-    }());
+    dialog.controller().setTiming(quickClose());
     dialog.resize(900, 620);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -114,7 +133,8 @@ TEST(ScreenshotTest, MainWindowAndHealthPage)
     site.site.siteName = u"Depot";
     dialog.showSiteStatus(site, status, 8);
     dialog.tree()->setCurrentItem(dialog.treeItem(QStringLiteral("Health Check")));
-    QTRY_COMPARE(dialog.currentPage(), static_cast<QWidget*>(dialog.healthPage()));
+    (void)QTest::qWaitFor([&] { return dialog.currentPage() == static_cast<QWidget*>(dialog.healthPage()); });
+    ASSERT_EQ(dialog.currentPage(), static_cast<QWidget*>(dialog.healthPage()));
     QTest::qWait(300);
     EXPECT_TRUE(saveWindow(&dialog, QStringLiteral("health-page.png")));
 
@@ -127,4 +147,65 @@ TEST(ScreenshotTest, MainWindowAndHealthPage)
         QTest::qWait(200);
         EXPECT_TRUE(saveWindow(&dialog, QString::fromLatin1(file))) << label;
     }
+}
+
+TEST(ScreenshotTest, SettingsSaveFailureBoxes)
+{
+    VirtualDisplay display;
+    if (!display.start())
+        GTEST_SKIP() << "no Xvfb";
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    windowApplication();
+    AppTestFolder folder;
+    UnavailableAdminClient admin;
+    FakeNameService names;
+    TestClock clock;
+    ScriptedDialogs dialogs;
+    const std::string settings = folder.file("settings");
+    CQelKestromDlg dialog(
+        {admin, names, clock, dialogs, AppFolders {folder.path(), settings + "/config.xml"}});
+    dialog.controller().setTiming(quickClose());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    // A file where the settings folder was, so the save that adding a site makes fails.
+    std::filesystem::rename(settings, settings + ".kept");
+    folder.write("settings", "");
+    CustomSiteInput input;
+    input.name = u"Depot";
+    input.address = u"10.0.0.1";
+    dialogs.customSites.push_back(input);
+    dialog.sitePage()->OnAddCustom();
+    QMessageBox* failure = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (failure = shownMessageBox()) != nullptr; }));
+    QTest::qWait(200);
+    EXPECT_TRUE(saveWindow(failure, QStringLiteral("settings-save-failure.png")));
+    failure->button(QMessageBox::Ok)->click();
+
+    // The longest reason a deep settings folder gives.
+    dialog.showSaveFailure(ZelString(u"cannot create a file in /home/operator.with.a.long.name/"
+                                     u"remote-sites/monitoring/settings/.config/kestrom: Permission denied"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (failure = shownMessageBox()) != nullptr; }));
+    QTest::qWait(200);
+    EXPECT_TRUE(saveWindow(failure, QStringLiteral("settings-save-failure-long.png")));
+    failure->button(QMessageBox::Ok)->click();
+
+    // The question waits inside close: answered from a timer.
+    bool shot = false;
+    QTimer answer;
+    answer.callOnTimeout([&] {
+        QMessageBox* box = shownMessageBox();
+        if (box == nullptr)
+            return;
+        answer.stop();
+        QTest::qWait(200);
+        shot = saveWindow(box, QStringLiteral("close-with-unsaved-settings.png"));
+        box->button(QMessageBox::Cancel)->click();
+    });
+    answer.start(10);
+    dialog.close();
+    EXPECT_TRUE(shot);
+    EXPECT_TRUE(dialog.isVisible());
+    std::filesystem::remove(settings);
+    std::filesystem::rename(settings + ".kept", settings);
 }

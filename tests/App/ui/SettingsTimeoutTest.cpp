@@ -35,11 +35,11 @@ TEST(SettingsTimeoutTest, AnEmptiedFieldKeepsTheLastTimeOutAndShowsItAgain)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     dialog->tree()->setCurrentItem(dialog->treeItem(QStringLiteral("General")));
     QLineEdit* edit = dialog->settingsPage()->timeoutEdit();
-    QTRY_VERIFY(edit->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->isVisible(); }));
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
 
     edit->selectAll();
     QTest::keyClicks(edit, "45");
@@ -50,15 +50,17 @@ TEST(SettingsTimeoutTest, AnEmptiedFieldKeepsTheLastTimeOutAndShowsItAgain)
     EXPECT_EQ(edit->text(), QString());
     EXPECT_EQ(savedTimeout(), 45);
     dialog->settingsPage()->retryEdit()->setFocus();
-    QTRY_COMPARE(edit->text(), QStringLiteral("45"));
+    (void)QTest::qWaitFor([&] { return edit->text() == QStringLiteral("45"); });
+    ASSERT_EQ(edit->text(), QStringLiteral("45"));
 
     edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
     edit->selectAll();
     QTest::keyClicks(edit, "0");
     EXPECT_EQ(savedTimeout(), 45);
     dialog->settingsPage()->retryEdit()->setFocus();
-    QTRY_COMPARE(edit->text(), QStringLiteral("45"));
+    (void)QTest::qWaitFor([&] { return edit->text() == QStringLiteral("45"); });
+    ASSERT_EQ(edit->text(), QStringLiteral("45"));
     EXPECT_EQ(savedTimeout(), 45);
     dialog.reset();
 }

@@ -137,7 +137,7 @@ TEST_F(SmallDialogsTest, OperationLogWindowShowsALongLineWholeAndReportsAFailedS
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_EQ(window.list()->count(), 1);
     EXPECT_EQ(window.list()->item(0)->toolTip(), QString::fromStdU16String(line.text()));
-    QTRY_VERIFY(window.list()->horizontalScrollBar()->maximum() > 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.list()->horizontalScrollBar()->maximum() > 0; }));
 
     // A folder that is a regular file fails for root too.
     folder.write("plain", "");
@@ -211,7 +211,8 @@ TEST_F(SmallDialogsTest, HealthPageTicksTwoSecondsAfterTheLastStatus)
     EXPECT_GT(page.tickTimer().remainingTime(), 1800);
     EXPECT_EQ(page.model().cellValue(1, 1), HealthCellNotConfigured);
     EXPECT_EQ(host.ticks, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(host.ticks, 1, 4000);
+    (void)QTest::qWaitFor([&] { return host.ticks == 1; }, 4000);
+    ASSERT_EQ(host.ticks, 1);
     QTest::qWait(100);
     EXPECT_EQ(host.ticks, 1);
     EXPECT_FALSE(page.tickTimer().isActive());

@@ -190,8 +190,11 @@ TEST_F(WindowFetchEndToEnd, RetrieveNowStoresExactlyTheChosenEntriesInTheRange)
     general->toTime()->setTime(to.time());
 
     QTest::mouseClick(general->retrieveButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(general->statusLineLabel()->text(), QStringLiteral("Done."), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(general->statusLabel()->text(), QStringLiteral("Ready"), 5000);
+    (void)QTest::qWaitFor(
+        [&] { return general->statusLineLabel()->text() == QStringLiteral("Done."); }, 20000);
+    ASSERT_EQ(general->statusLineLabel()->text(), QStringLiteral("Done."));
+    (void)QTest::qWaitFor([&] { return general->statusLabel()->text() == QStringLiteral("Ready"); }, 5000);
+    ASSERT_EQ(general->statusLabel()->text(), QStringLiteral("Ready"));
 
     const std::vector<Row> expected {
         {10001, k1020 + 1, "sys 1", "Depot", "127.0.0.1"},
