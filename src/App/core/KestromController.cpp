@@ -689,12 +689,22 @@ void KestromController::openBackupArchive()
     if (folder.isEmpty() && !_folders.workingDirectory.empty())
         folder = ZelString(_folders.workingDirectory);
     const bool manual = queryOperationState() == ManualFetch;
-    std::lock_guard backup(_backupLock);
-    if (_backupArchiver)
-        _backupArchiver->close();
-    _backupArchiver
-        = std::make_unique<SqliteArchiver>(backupDatabasePath(_clock.now(), manual, _schedule.type, folder));
-    _backupArchiver->open();
+    ZelString failure;
+    {
+        std::lock_guard backup(_backupLock);
+        if (_backupArchiver)
+            _backupArchiver->close();
+        _backupArchiver = std::make_unique<SqliteArchiver>(
+            backupDatabasePath(_clock.now(), manual, _schedule.type, folder));
+        if (!_backupArchiver->open()) {
+            failure = ZelString::formatted(u"Cannot open the backup database %s: %s",
+                _backupArchiver->path().text(), _backupArchiver->lastError().text());
+            // Reported once here; the sites of this fetch go to the main database alone.
+            _backupArchiver.reset();
+        }
+    }
+    if (!failure.isEmpty())
+        report(failure);
 }
 
 void KestromController::closeArchivers()
@@ -762,8 +772,11 @@ void KestromController::storeChunk(SiteLogStream& stream, const LogChunk& chunk,
             size = static_cast<std::size_t>(std::min<u64>(piece, total - done));
             if (!stream.spill.read(chunk.offset + done, size, buffer)) {
                 // Rows are missing from both transactions now: neither may be committed.
+                const ZelString cause(u"the fetched logs could not be read back from their temporary file");
                 if (store.main)
-                    store.cause = u"the fetched logs could not be read back from their temporary file";
+                    store.cause = cause;
+                if (store.backup)
+                    store.backupCause = cause;
                 store.main = false;
                 store.backup = false;
                 return;
@@ -785,6 +798,8 @@ void KestromController::storeChunk(SiteLogStream& stream, const LogChunk& chunk,
                 eventLogRow(unpackEventRecord(bytes), row);
             else
                 systemLogRow(unpackSystemRecord(bytes), row);
+            // A row either database refuses ends that database's part in the site: it commits the
+            // site whole or not at all.
             if (main && !main->store(row.id, row.time, row.text)) {
                 store.main = false;
                 store.cause = _storeArchiver.lastError();
@@ -792,8 +807,13 @@ void KestromController::storeChunk(SiteLogStream& stream, const LogChunk& chunk,
                 if (!second)
                     return;
             }
-            if (second)
-                second->store(row.id, row.time, row.text);
+            if (second && !second->store(row.id, row.time, row.text)) {
+                store.backup = false;
+                store.backupCause = _backupArchiver->lastError();
+                second.reset();
+                if (!main)
+                    return;
+            }
         }
         done += size;
     }
@@ -811,9 +831,17 @@ void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream
     store.main = _storeArchiver.open() && _storeArchiver.beginSite(site);
     if (!store.main)
         store.cause = _storeArchiver.lastError();
+    ZelString backupPath;
     if (backupEnabled) {
         std::lock_guard backup(_backupLock);
-        store.backup = _backupArchiver && _backupArchiver->beginSite(site);
+        // No backup archiver: backups are off, or its file could not be opened, which is reported.
+        store.backupInUse = _backupArchiver != nullptr;
+        if (store.backupInUse) {
+            backupPath = _backupArchiver->path();
+            store.backup = _backupArchiver->beginSite(site);
+            if (!store.backup)
+                store.backupCause = _backupArchiver->lastError();
+        }
     }
 
     bool complete = false;
@@ -854,13 +882,20 @@ void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream
     } else {
         _storeArchiver.rollbackSite();
     }
-    if (backupEnabled) {
+    // Each database takes the site on its own: the backup, the copy that outlives a failing main
+    // disk, commits it even when the main commit failed, and its own failure fails nothing in the
+    // main database.
+    bool backedUp = false;
+    if (store.backupInUse) {
         std::lock_guard backup(_backupLock);
         if (_backupArchiver) {
-            if (complete && store.backup)
-                _backupArchiver->commitSite();
-            else
+            if (complete && store.backup) {
+                backedUp = _backupArchiver->commitSite();
+                if (!backedUp)
+                    store.backupCause = _backupArchiver->lastError();
+            } else {
                 _backupArchiver->rollbackSite();
+            }
         }
     }
     {
@@ -882,6 +917,11 @@ void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream
             });
         return;
     }
+    const auto failure = [&site](const char16_t* database, const ZelString& path, const ZelString& cause) {
+        return ZelString::formatted(u"Cannot store the logs of %s [%s] in the %s %s: %s",
+            site.siteName.text(), site.address.text(), database, path.text(),
+            cause.isEmpty() ? std::u16string(u"the database did not say why") : cause.text());
+    };
     if (!stored) {
         {
             std::lock_guard connection(_connectionLock);
@@ -889,10 +929,10 @@ void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream
             result.site = site;
             result.fetchState = SiteFetchFailed;
         }
-        report(ZelString::formatted(u"Cannot store the logs of %s [%s] in the log database: %s",
-            site.siteName.text(), site.address.text(),
-            store.cause.isEmpty() ? u"the database did not say why" : store.cause.text()));
+        report(failure(u"log database", _storeArchiver.path(), store.cause));
     }
+    if (store.backupInUse && !backedUp)
+        report(failure(u"backup database", backupPath, store.backupCause));
     siteDone();
     _ui.post([this]() {
         if (!destroying())

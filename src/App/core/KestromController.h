@@ -142,11 +142,13 @@ private:
     std::shared_ptr<SiteLogStream> nextStream(std::stop_token token);
     void storeStream(const std::shared_ptr<SiteLogStream>& stream, std::stop_token token);
     // Where one site's storing stands: whether the main and the backup transactions still take
-    // every row, and why the main one failed.
+    // every row, and why each failed. A backup that was never opened for the fetch is not in use.
     struct SiteStore {
         bool main = false;
         bool backup = false;
+        bool backupInUse = false;
         ZelString cause;
+        ZelString backupCause;
     };
     // Stores one chunk's records in the transactions that still take them.
     void storeChunk(SiteLogStream& stream, const LogChunk& chunk, SiteStore& store);
