@@ -1366,3 +1366,92 @@ TEST_F(FetchEngineTest, AnUnusableBackupFolderIsReportedOnceAndTheMainDatabaseSt
     EXPECT_EQ(c.lastSucceeded, 2);
     EXPECT_EQ(c.lastFailed, 0);
 }
+
+TEST_F(FetchEngineTest, ADatabaseHeldPastTheWritersWaitFailsTheSiteAsLocked)
+{
+    controller->shutdown();
+    controller.reset();
+    timing.writerBusyWait = 200ms;
+    startController();
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+    admin.script("10.0.0.1", recorder);
+    configure({site("1", "Alpha", "10.0.0.1")}, {10001});
+
+    DatabaseHold database(folder.file("logs.db"));
+    ASSERT_TRUE(database.held);
+    ASSERT_TRUE(fetch());
+    EXPECT_EQ(linesMentioning("Cannot"),
+        std::vector<std::string> {"Cannot store the logs of Alpha [10.0.0.1] in the log database "
+            + folder.file("logs.db") + ": database is locked"});
+    EXPECT_EQ(saved().sites.at(0).siteFetchResult, 2);
+}
+
+// Bravo logs in with Alpha but sends its pages only once Alpha is stored and another program has
+// taken the database: the writer, which has read the schema, meets the lock at Bravo's site.
+class FetchLockTest : public FetchEngineTest {
+protected:
+    void fetchUntilBravoMeetsTheLock()
+    {
+        RecorderScript alpha;
+        alpha.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+        admin.script("10.0.0.1", alpha);
+        RecorderScript bravo;
+        bravo.systemPages = {{systemRecord(kT2, 1, "Bravo boot")}};
+        bravo.holdLogs = true;
+        admin.script("10.0.0.2", bravo);
+        configure({site("1", "Alpha", "10.0.0.1"), site("2", "Bravo", "10.0.0.2")}, {10001});
+
+        controller->handleMessage(AppMessage::RetrieveNow, 0);
+        ASSERT_TRUE(ui.drainUntil([&] { return rows().size() == 1; }));
+        database = std::make_unique<DatabaseHold>(folder.file("logs.db"));
+        ASSERT_TRUE(database->held);
+        admin.releaseLogs("10.0.0.2");
+        ASSERT_TRUE(
+            ui.drainUntil([&] { return view.hasLine("Fetching logs from [Bravo:10.0.0.2] finished"); }));
+    }
+    std::unique_ptr<DatabaseHold> database;
+};
+
+TEST_F(FetchLockTest, ALockHeldLongerThanFiveSecondsIsWaitedOutAndEveryRowStoredOnce)
+{
+    fetchUntilBravoMeetsTheLock();
+    // Past the five seconds a statement used to wait, the site has neither failed nor ended.
+    EXPECT_FALSE(
+        ui.drainUntil([&] { return view.hasLine("Done.") || !linesMentioning("Cannot").empty(); }, 6500ms));
+    database->release();
+
+    ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+    EXPECT_EQ(rows(),
+        (std::vector<Row> {{10001, 1297148709, "Boot", "Alpha", "10.0.0.1"},
+            {10001, 1297148760, "Bravo boot", "Bravo", "10.0.0.2"}}));
+    EXPECT_TRUE(linesMentioning("Cannot").empty());
+    EXPECT_EQ(saved().lastFailed, 0);
+}
+
+// A Cancel ends the writer's wait at once; the site it waited for, whose session had ended, is
+// saved as not fetched at the cancel and as failed once the writer gives it up.
+TEST_F(FetchLockTest, CancelEndsTheWaitAtOnceAndTheWaitingSiteIsNeverSavedAsFetched)
+{
+    fetchUntilBravoMeetsTheLock();
+    const auto before = std::chrono::steady_clock::now();
+    controller->handleMessage(AppMessage::CancelFetch, 0);
+    ASSERT_TRUE(ui.drainUntil([&] {
+        return controller->queryOperationState() == Idle && view.pagesEnabled
+            && !linesMentioning("Cannot").empty();
+    }));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, kCloseWithoutLookup);
+    EXPECT_TRUE(database->held);
+    EXPECT_EQ(linesMentioning("Cannot"),
+        std::vector<std::string> {"Cannot store the logs of Bravo [10.0.0.2] in the log database "
+            + folder.file("logs.db") + ": database is locked"});
+    database->release();
+
+    const Configuration c = saved();
+    EXPECT_EQ(c.lastFetchResult, 1);
+    EXPECT_EQ(c.sites.at(0).siteFetchResult, 0);
+    EXPECT_EQ(c.sites.at(1).siteFetchResult, 2);
+    EXPECT_EQ(c.lastSucceeded, 1);
+    EXPECT_EQ(c.lastFailed, 1);
+    EXPECT_EQ(rows().size(), 1u);
+}

@@ -110,6 +110,9 @@ void KestromController::start()
     EventIdToString::instance();
     WhyDisconnectString::instance();
     formatLogTime(0, 2);
+    // The writer runs off the window's thread, so it may wait long for another program's lock;
+    // the window's own connection keeps its short wait.
+    _storeArchiver.setBusyWait(_timing.writerBusyWait, [this] { return writesAbandoned(); });
     _archiveWriter.start([this](std::stop_token token) { archiveWriterLoop(token); });
 
     const bool loaded = _configLoader.load();
@@ -375,6 +378,7 @@ void KestromController::clearQueues()
         _pendingSites.clear();
     }
     std::lock_guard connection(_connectionLock);
+    _resaveOnOutcome = false;
     _siteResults.clear();
     _retrySites.clear();
     _activeSites.clear();
@@ -388,6 +392,7 @@ void KestromController::clearQueues()
 void KestromController::startFetch()
 {
     _connector.stop(_timing.workerStop);
+    _fetchCancelled = false;
     std::list<SiteState> sites;
     std::set<ZelString> seen;
     for (const SiteInfo& info : _view.scheduledSites()) {
@@ -436,6 +441,7 @@ void KestromController::onCancelFetch()
 {
     _view.showPopup(u"Canceling ongoing operations... Please wait...", 0);
     setOperationState(Cancelling);
+    _fetchCancelled = true;
     _connector.stop(_timing.workerStop);
     saveFetchResults();
     bool idle = false;
@@ -517,15 +523,39 @@ void KestromController::finishFetch()
 
 void KestromController::saveFetchResults()
 {
-    const OperationState state = queryOperationState();
+    saveResultsAs(queryOperationState());
+}
+
+void KestromController::resaveCancelledResults()
+{
+    {
+        std::lock_guard connection(_connectionLock);
+        // A later fetch has emptied the results since.
+        if (!_resaveOnOutcome)
+            return;
+    }
+    saveResultsAs(Cancelling);
+}
+
+void KestromController::saveResultsAs(OperationState state)
+{
     if (state == Idle)
         return;
     std::map<ZelString, SiteState> results;
     std::map<ZelString, SiteState> active;
+    // Sites whose rows the writer has not committed: one snapshot with the results, so that no
+    // outcome falls between the two.
+    std::set<ZelString> unstored;
     {
         std::lock_guard connection(_connectionLock);
         results = _siteResults;
         active = _activeSites;
+        std::lock_guard queue(_archiveQueueLock);
+        for (const auto& queued : _archiveQueue)
+            unstored.insert(queued->site.siteId);
+        // The writer goes on after a Cancel: each outcome it reports later is saved again.
+        if (state == Cancelling)
+            _resaveOnOutcome = !unstored.empty();
     }
     std::vector<ZelString> fetchSites;
     {
@@ -535,11 +565,8 @@ void KestromController::saveFetchResults()
     if (state == Closing) {
         // Only a stored site counts as fetched; the rest of the fetch ends as failed: sites
         // waiting for the writer, sessions still open, retries and sites never reached.
-        {
-            std::lock_guard queue(_archiveQueueLock);
-            for (const auto& queued : _archiveQueue)
-                results[queued->site.siteId].fetchState = SiteFetchFailed;
-        }
+        for (const ZelString& id : unstored)
+            results[id].fetchState = SiteFetchFailed;
         for (const auto& [id, entry] : active)
             if (!entry.isHealth)
                 results[id].fetchState = SiteFetchFailed;
@@ -547,6 +574,18 @@ void KestromController::saveFetchResults()
         for (const ZelString& id : fetchSites)
             if (results[id].fetchState != SiteFetchFetched)
                 results[id].fetchState = SiteFetchFailed;
+    } else if (state == Cancelling) {
+        // A site whose session ended but whose rows still wait for the writer is not fetched yet:
+        // it reads as a site still open at the cancel until the writer's outcome is saved.
+        for (const ZelString& id : unstored) {
+            const auto found = results.find(id);
+            if (found == results.end() || found->second.fetchState != SiteFetchFetched)
+                continue;
+            SiteState waiting = found->second;
+            waiting.fetchState = SiteFetchNone;
+            results.erase(found);
+            active.insert_or_assign(id, waiting);
+        }
     }
     i32 failed = 0;
     for (const auto& [id, result] : results)
@@ -696,6 +735,7 @@ void KestromController::openBackupArchive()
             _backupArchiver->close();
         _backupArchiver = std::make_unique<SqliteArchiver>(
             backupDatabasePath(_clock.now(), manual, _schedule.type, folder));
+        _backupArchiver->setBusyWait(_timing.writerBusyWait, [this] { return writesAbandoned(); });
         if (!_backupArchiver->open()) {
             failure = ZelString::formatted(u"Cannot open the backup database %s: %s",
                 _backupArchiver->path().text(), _backupArchiver->lastError().text());
@@ -898,13 +938,28 @@ void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream
             }
         }
     }
+    bool resave = false;
     {
+        // The outcome is recorded as the stream leaves the queue, so that a save of the results
+        // sees the site either waiting or with its outcome.
+        std::lock_guard connection(_connectionLock);
+        if (complete && !stored) {
+            SiteState& result = _siteResults[site.siteId];
+            result.site = site;
+            result.fetchState = SiteFetchFailed;
+        }
         std::lock_guard queue(_archiveQueueLock);
         stream->serving = false;
         if (complete || aborted)
             _archiveQueue.remove(stream);
+        resave = complete && _resaveOnOutcome;
     }
     wakeConnector();
+    if (resave)
+        _ui.post([this]() {
+            if (!destroying())
+                resaveCancelledResults();
+        });
     if (!complete && !aborted)
         return;
     if (aborted) {
@@ -922,15 +977,8 @@ void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream
             site.siteName.text(), site.address.text(), database, path.text(),
             cause.isEmpty() ? std::u16string(u"the database did not say why") : cause.text());
     };
-    if (!stored) {
-        {
-            std::lock_guard connection(_connectionLock);
-            SiteState& result = _siteResults[site.siteId];
-            result.site = site;
-            result.fetchState = SiteFetchFailed;
-        }
+    if (!stored)
         report(failure(u"log database", _storeArchiver.path(), store.cause));
-    }
     if (store.backupInUse && !backedUp)
         report(failure(u"backup database", backupPath, store.backupCause));
     siteDone();
@@ -942,6 +990,8 @@ void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream
 
 void KestromController::archiveWriterLoop(std::stop_token token)
 {
+    _writerStopped = false;
+    const std::stop_callback stopped(token, [this] { _writerStopped = true; });
     while (!token.stop_requested()) {
         if (const std::shared_ptr<SiteLogStream> stream = nextStream(token))
             storeStream(stream, token);
