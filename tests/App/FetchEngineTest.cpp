@@ -1092,13 +1092,13 @@ TEST_F(FetchEngineTest, CancelDuringAStreamedSiteLeavesNoPartOfIt)
     std::condition_variable changed;
     int pages = 0;
     bool cancelled = false;
-    admin.afterEvent = [&] {
+    const AfterEachEvent pause(admin, [&] {
         std::unique_lock guard(lock);
         if (++pages == 6) {
             changed.notify_all();
             changed.wait(guard, [&] { return cancelled; });
         }
-    };
+    });
     controller->handleMessage(AppMessage::RetrieveNow, 0);
     {
         std::unique_lock guard(lock);
@@ -1134,7 +1134,7 @@ TEST_F(FetchEngineTest, PagesOfFiftyThousandRecordsHoldMemoryUnderTheBudget)
     controller->setLogMemoryBudget(kBudget);
 
     HeapPeak heap;
-    admin.afterEvent = [&] { heap.sample(); };
+    const AfterEachEvent sampling(admin, [&] { heap.sample(); });
     ASSERT_TRUE(fetch(120s));
     // 200,000 entries held as records of a hundred bytes and more would pass 20 MiB; waiting
     // rows, one page being read and the database's cache stay far below.
@@ -1150,7 +1150,7 @@ TEST_F(FetchEngineTest, ManySitesAgainstASlowedWriterHoldMemoryAndStopOpeningSes
     const std::vector<SiteInfo> sites = generatedSites(kSites, 3, 1000);
     controller->setLogMemoryBudget(16 * 1000);
     HeapPeak heap;
-    admin.afterEvent = [&] { heap.sample(); };
+    const AfterEachEvent sampling(admin, [&] { heap.sample(); });
 
     DatabaseHold database(folder.file("logs.db"));
     ASSERT_TRUE(database.held);
@@ -1320,13 +1320,13 @@ TEST_P(FetchRollbackTest, ATransactionTheDatabaseEndedLeavesNoRowOfItsAttemptAnd
     int events = 0;
     bool held = false;
     bool ended = false;
-    admin.afterEvent = [&] {
+    const AfterEachEvent gate(admin, [&] {
         ++events;
         if (events == 2)
             held = eventually([&] { return writeLocked(ending); });
         else if (events == 3)
             ended = eventually([&] { return !writeLocked(ending); });
-    };
+    });
 
     ASSERT_TRUE(fetch());
     admin.inspect([&] {

@@ -499,6 +499,13 @@ public:
             return 0;
         return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
     }
+    // Waits for a call of afterEvent in progress and ends it, so that what it uses may go.
+    void clearAfterEvent()
+    {
+        std::unique_lock lock(_lock);
+        _changed.wait(lock, [&] { return !_dispatching; });
+        afterEvent = nullptr;
+    }
     template <class F> auto inspect(F f)
     {
         std::lock_guard lock(_lock);
@@ -659,6 +666,23 @@ private:
     bool _dispatching = false;
     bool _stopping = false;
     std::thread _dispatcher;
+};
+
+// The admin client's afterEvent for a scope: it may use the scope's locals, so it ends before they
+// go, also when an assertion leaves early. Declared after what the call uses.
+class AfterEachEvent {
+public:
+    AfterEachEvent(FakeAdminClient& admin, std::function<void()> call)
+        : _admin(admin)
+    {
+        _admin.afterEvent = std::move(call);
+    }
+    ~AfterEachEvent() { _admin.clearAfterEvent(); }
+    AfterEachEvent(const AfterEachEvent&) = delete;
+    AfterEachEvent& operator=(const AfterEachEvent&) = delete;
+
+private:
+    FakeAdminClient& _admin;
 };
 
 // Thread-safe: _lock guards every field. A name may be held: its query waits until released or

@@ -112,7 +112,8 @@ void KestromController::start()
     formatLogTime(0, 2);
     // The writer runs off the window's thread, so it may wait long for another program's lock;
     // the window's own connection keeps its short wait.
-    _storeArchiver.setBusyWait(_timing.writerBusyWait, [this] { return writesAbandoned(); });
+    _storeArchiver.setBusyWait(
+        _timing.writerBusyWait, [this] { return writesAbandoned() || _readying.load(); });
     _archiveWriter.start([this](std::stop_token token) { archiveWriterLoop(token); });
 
     const bool loaded = _configLoader.load();
@@ -788,10 +789,13 @@ std::shared_ptr<SiteLogStream> KestromController::nextStream(std::stop_token tok
         return chosen;
     }
     // A session has just started: the file is opened and its table made while it logs in,
-    // rather than after its first page.
+    // rather than after its first page. Only a head start: a lock another program holds is
+    // waited for by the site's own transaction, not here, where no site is being stored.
     queue.unlock();
+    _readying = true;
     if (_storeArchiver.open())
         _storeArchiver.ensureTable();
+    _readying = false;
     return nullptr;
 }
 

@@ -268,6 +268,8 @@ private:
     std::atomic<bool> _destroying {false};
     std::atomic<bool> _writerStopped {false};
     std::atomic<bool> _fetchCancelled {false};
+    // The writer readies the main database for a session that has just started.
+    std::atomic<bool> _readying {false};
 
     // Declared last: joined before anything they use goes.
     AppWorker _archiveWriter;
