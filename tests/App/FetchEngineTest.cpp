@@ -1415,8 +1415,8 @@ protected:
 
 TEST_F(FetchLockTest, ALockHeldLongerThanFiveSecondsIsWaitedOutAndEveryRowStoredOnce)
 {
-    fetchUntilBravoMeetsTheLock();
-    // Past the five seconds a statement used to wait, the site has neither failed nor ended.
+    ASSERT_NO_FATAL_FAILURE(fetchUntilBravoMeetsTheLock());
+    // Well past five seconds of waiting, the site has neither failed nor ended.
     EXPECT_FALSE(
         ui.drainUntil([&] { return view.hasLine("Done.") || !linesMentioning("Cannot").empty(); }, 6500ms));
     database->release();
@@ -1433,7 +1433,7 @@ TEST_F(FetchLockTest, ALockHeldLongerThanFiveSecondsIsWaitedOutAndEveryRowStored
 // saved as not fetched at the cancel and as failed once the writer gives it up.
 TEST_F(FetchLockTest, CancelEndsTheWaitAtOnceAndTheWaitingSiteIsNeverSavedAsFetched)
 {
-    fetchUntilBravoMeetsTheLock();
+    ASSERT_NO_FATAL_FAILURE(fetchUntilBravoMeetsTheLock());
     const auto before = std::chrono::steady_clock::now();
     controller->handleMessage(AppMessage::CancelFetch, 0);
     ASSERT_TRUE(ui.drainUntil([&] {
