@@ -7,8 +7,10 @@
 #include "support/AppFetchTestKit.h"
 #include "support/AppTestFolder.h"
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <thread>
 #include <tuple>
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers' count of live heap bytes (GCC ships no header for it).
@@ -92,6 +94,44 @@ private:
     sqlite3* _db = nullptr;
 };
 
+// A log database made as the program makes it, with a trigger of the test's (empty: none).
+void makeLogDatabase(const std::string& path, const std::string& trigger)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+    const std::string sql
+        = "CREATE TABLE logs (num INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER NOT NULL, "
+          "time INTEGER, data CHARACTER(32), sitename CHARACTER(64), address CHARACTER(64));"
+        + trigger;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// True while another connection has a write transaction open on the file.
+bool writeLocked(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc == SQLITE_BUSY;
+}
+
+// Polls until the condition holds; false when it did not within the time.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
 // The most heap in use above the level at construction, sampled whenever sample() is called.
 class HeapPeak {
 public:
@@ -143,14 +183,18 @@ protected:
             = std::make_unique<KestromController>(KestromController::Ports {admin, names, ui, clock,
                                                       AppFolders {folder.path(), folder.file("config.xml")}},
                 view);
+        controller->setTiming(timing);
+        controller->start();
+    }
+    static KestromController::Timing testTiming()
+    {
         KestromController::Timing timing;
         timing.healthPoll = 5ms;
         timing.healthBusyPoll = 5ms;
         timing.healthRetickMs = 50;
         timing.healthPauseBeforeFetch = 0ms;
         timing.destroyPause = 0ms;
-        controller->setTiming(timing);
-        controller->start();
+        return timing;
     }
     void TearDown() override
     {
@@ -178,12 +222,12 @@ protected:
         return ui.drainUntil([&] { return view.hasLine("Done."); }, timeout);
     }
 
-    std::vector<Row> rows()
+    std::vector<Row> rows() { return rows(folder.file("logs.db")); }
+    std::vector<Row> rows(const std::string& path)
     {
         std::vector<Row> out;
         sqlite3* db = nullptr;
-        if (sqlite3_open_v2(folder.file("logs.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
-            != SQLITE_OK) {
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
             sqlite3_close(db);
             return out;
         }
@@ -204,6 +248,16 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
+
+    // Backups of every fetch into the folder.
+    void backUpInto(const std::string& backupFolder)
+    {
+        std::lock_guard lock(controller->configLoader().lock());
+        controller->configLoader().configuration.backupEnabled = true;
+        controller->configLoader().configuration.backupFolder = ZelString(backupFolder);
+    }
+    // The backup of a manual fetch at the fixture's clock, 2011-02-08 10:13:20.
+    std::string backupOfThisFetch() const { return folder.file("backups/M02-08-2011 10;13;20.db"); }
 
     // What config.xml holds now, read by a loader of its own.
     Configuration saved()
@@ -287,6 +341,7 @@ protected:
     }
 
     AppTestFolder folder;
+    KestromController::Timing timing = testTiming();
     TestUiQueue ui;
     RecordingView view;
     FakeAdminClient admin;
@@ -1037,13 +1092,13 @@ TEST_F(FetchEngineTest, CancelDuringAStreamedSiteLeavesNoPartOfIt)
     std::condition_variable changed;
     int pages = 0;
     bool cancelled = false;
-    admin.afterEvent = [&] {
+    const AfterEachEvent pause(admin, [&] {
         std::unique_lock guard(lock);
         if (++pages == 6) {
             changed.notify_all();
             changed.wait(guard, [&] { return cancelled; });
         }
-    };
+    });
     controller->handleMessage(AppMessage::RetrieveNow, 0);
     {
         std::unique_lock guard(lock);
@@ -1079,7 +1134,7 @@ TEST_F(FetchEngineTest, PagesOfFiftyThousandRecordsHoldMemoryUnderTheBudget)
     controller->setLogMemoryBudget(kBudget);
 
     HeapPeak heap;
-    admin.afterEvent = [&] { heap.sample(); };
+    const AfterEachEvent sampling(admin, [&] { heap.sample(); });
     ASSERT_TRUE(fetch(120s));
     // 200,000 entries held as records of a hundred bytes and more would pass 20 MiB; waiting
     // rows, one page being read and the database's cache stay far below.
@@ -1095,7 +1150,7 @@ TEST_F(FetchEngineTest, ManySitesAgainstASlowedWriterHoldMemoryAndStopOpeningSes
     const std::vector<SiteInfo> sites = generatedSites(kSites, 3, 1000);
     controller->setLogMemoryBudget(16 * 1000);
     HeapPeak heap;
-    admin.afterEvent = [&] { heap.sample(); };
+    const AfterEachEvent sampling(admin, [&] { heap.sample(); });
 
     DatabaseHold database(folder.file("logs.db"));
     ASSERT_TRUE(database.held);
@@ -1128,9 +1183,6 @@ TEST_F(FetchEngineTest, ADatabaseThatCannotBeWrittenGivesItsCause)
     controller = std::make_unique<KestromController>(
         KestromController::Ports {admin, names, ui, clock, AppFolders {plain, folder.file("config.xml")}},
         view);
-    KestromController::Timing timing;
-    timing.destroyPause = 0ms;
-    timing.healthPauseBeforeFetch = 0ms;
     controller->setTiming(timing);
     controller->start();
     RecorderScript recorder;
@@ -1139,8 +1191,9 @@ TEST_F(FetchEngineTest, ADatabaseThatCannotBeWrittenGivesItsCause)
     configure({site("1", "Alpha", "10.0.0.1")}, {10001});
 
     ASSERT_TRUE(fetch());
-    EXPECT_TRUE(view.hasLine(
-        "Cannot store the logs of Alpha [10.0.0.1] in the log database: unable to open database file"));
+    EXPECT_TRUE(view.hasLine("Cannot store the logs of Alpha [10.0.0.1] in the log database " + plain
+        + "/logs.db: unable to open database file"))
+        << ::testing::PrintToString(linesMentioning("Cannot"));
     EXPECT_EQ(saved().sites.at(0).siteFetchResult, 2);
 
     EXPECT_EQ(controller->onViewLogs(), -1);
@@ -1172,4 +1225,233 @@ TEST_F(FetchEngineTest, ViewingLogsWhileAFetchWritesWaitsAndBothSucceed)
         EXPECT_EQ(popup.find("Cannot"), std::string::npos) << popup;
     EXPECT_TRUE(linesMentioning("Cannot").empty());
     EXPECT_EQ(rows().size(), 8u * 4 * 300);
+}
+
+// Each database takes a site whole or not at all, and on its own: a row one of them refuses keeps
+// the site out of that one alone, and the failure is reported with the file and the cause.
+TEST_F(FetchEngineTest, ARowOneDatabaseRefusesKeepsTheSiteOutOfThatDatabaseAlone)
+{
+    RecorderScript alpha;
+    alpha.systemPages
+        = {{systemRecord(kT1, 1, "Boot"), systemRecord(kT2, 3, "Login")}, {systemRecord(kT3, 2, "Logout")}};
+    admin.script("10.0.0.1", alpha);
+    RecorderScript bravo;
+    bravo.systemPages = {{systemRecord(kT2, 1, "Bravo boot")}};
+    admin.script("10.0.0.2", bravo);
+    configure({site("1", "Alpha", "10.0.0.1"), site("2", "Bravo", "10.0.0.2")}, {10001, 10002, 10003});
+    ASSERT_TRUE(std::filesystem::create_directory(folder.file("backups")));
+    backUpInto(folder.file("backups"));
+    const std::string mainPath = folder.file("logs.db");
+    const std::string backupPath = backupOfThisFetch();
+    const std::string refuse
+        = "CREATE TRIGGER refuse BEFORE INSERT ON logs WHEN NEW.id = 10003 BEGIN SELECT RAISE(ABORT, 'row "
+          "refused'); END;";
+    std::vector<Row> alphaRows = {
+        {10001, 1297148709, "Boot", "Alpha", "10.0.0.1"},
+        {10003, 1297148760, "Login", "Alpha", "10.0.0.1"},
+        {10002, 1297152000, "Logout", "Alpha", "10.0.0.1"},
+    };
+    const Row bravoRow {10001, 1297148760, "Bravo boot", "Bravo", "10.0.0.2"};
+    std::vector<Row> both = alphaRows;
+    both.push_back(bravoRow);
+    std::sort(both.begin(), both.end());
+
+    struct Case {
+        const char* refusing;
+        std::string path;
+        std::string line;
+        i32 alphaResult;
+    } cases[] = {
+        {"backup", backupPath,
+            "Cannot store the logs of Alpha [10.0.0.1] in the backup database " + backupPath
+                + ": row refused",
+            0},
+        {"main", mainPath,
+            "Cannot store the logs of Alpha [10.0.0.1] in the log database " + mainPath + ": row refused", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusing);
+        view.lines.clear();
+        std::filesystem::remove(mainPath);
+        std::filesystem::remove(backupPath);
+        makeLogDatabase(mainPath, c.path == mainPath ? refuse : "");
+        makeLogDatabase(backupPath, c.path == backupPath ? refuse : "");
+
+        ASSERT_TRUE(fetch());
+        EXPECT_EQ(rows(c.path), std::vector<Row> {bravoRow});
+        EXPECT_EQ(rows(c.path == mainPath ? backupPath : mainPath), both);
+        EXPECT_EQ(linesMentioning("Cannot"), std::vector<std::string> {c.line});
+        const Configuration saved = this->saved();
+        EXPECT_EQ(saved.sites.at(0).siteFetchResult, c.alphaResult);
+        EXPECT_EQ(saved.sites.at(1).siteFetchResult, 0);
+    }
+}
+
+// SQLite ends a transaction by itself after a full disk or an I/O error (a trigger raising
+// ROLLBACK stands in for it, in the backup or the main database): no later row of that attempt
+// may be committed on its own, so the attempt, which then fails, leaves nothing and its retry
+// stores each row once.
+class FetchRollbackTest : public FetchEngineTest, public ::testing::WithParamInterface<const char*> { };
+
+INSTANTIATE_TEST_SUITE_P(Database, FetchRollbackTest, ::testing::Values("backup", "main"));
+
+TEST_P(FetchRollbackTest, ATransactionTheDatabaseEndedLeavesNoRowOfItsAttemptAndTheRetryStoresEachRowOnce)
+{
+    RecorderScript alpha;
+    alpha.failingSessions = 1;
+    alpha.failAfterPages = 2;
+    alpha.failingSystemPages = {{systemRecord(kT1, 1, "One"), systemRecord(kT1, 1, "Two")},
+        {systemRecord(kT2, 9, "Doomed"), systemRecord(kT2, 1, "Three"), systemRecord(kT2, 1, "Four")}};
+    alpha.systemPages = {{systemRecord(kT1, 1, "One"), systemRecord(kT1, 1, "Two")},
+        {systemRecord(kT2, 1, "Three"), systemRecord(kT2, 1, "Four")}, {systemRecord(kT3, 1, "Five")}};
+    admin.script("10.0.0.1", alpha);
+    configure({site("1", "Alpha", "10.0.0.1")}, {10001, 10009}, 2);
+    ASSERT_TRUE(std::filesystem::create_directory(folder.file("backups")));
+    backUpInto(folder.file("backups"));
+    const std::string mainPath = folder.file("logs.db");
+    const std::string backupPath = backupOfThisFetch();
+    const std::string ending = std::string(GetParam()) == "main" ? mainPath : backupPath;
+    const std::string rollback = "CREATE TRIGGER fail BEFORE INSERT ON logs WHEN NEW.id = 10009 BEGIN SELECT "
+                                 "RAISE(ROLLBACK, 'disk gone'); END;";
+    makeLogDatabase(mainPath, ending == mainPath ? rollback : "");
+    makeLogDatabase(backupPath, ending == backupPath ? rollback : "");
+    // The first attempt's pages reach the writer before the attempt fails: its transaction holds
+    // rows after the first page, and SQLite has ended it after the second.
+    int events = 0;
+    bool held = false;
+    bool ended = false;
+    const AfterEachEvent gate(admin, [&] {
+        ++events;
+        if (events == 2)
+            held = eventually([&] { return writeLocked(ending); });
+        else if (events == 3)
+            ended = eventually([&] { return !writeLocked(ending); });
+    });
+
+    ASSERT_TRUE(fetch());
+    admin.inspect([&] {
+        EXPECT_TRUE(held);
+        EXPECT_TRUE(ended);
+    });
+    EXPECT_EQ(admin.connectCount("10.0.0.1"), 2);
+    std::vector<Row> expected;
+    for (const auto& [text, time] : {std::pair {"One", 1297148709}, {"Two", 1297148709},
+             {"Three", 1297148760}, {"Four", 1297148760}, {"Five", 1297152000}})
+        expected.push_back({10001, time, text, "Alpha", "10.0.0.1"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows(mainPath), expected);
+    EXPECT_EQ(rows(backupPath), expected);
+    EXPECT_TRUE(linesMentioning("Cannot").empty()) << ::testing::PrintToString(linesMentioning("Cannot"));
+    EXPECT_EQ(saved().sites.at(0).siteFetchResult, 0);
+}
+
+TEST_F(FetchEngineTest, AnUnusableBackupFolderIsReportedOnceAndTheMainDatabaseStoresEverySite)
+{
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+    admin.script("10.0.0.1", recorder);
+    admin.script("10.0.0.2", recorder);
+    configure({site("1", "Alpha", "10.0.0.1"), site("2", "Bravo", "10.0.0.2")}, {10001});
+    // A regular file where the folder should be: no one can make a file inside it.
+    const std::string plain = folder.write("backups", "a file, not a folder");
+    backUpInto(plain);
+
+    ASSERT_TRUE(fetch());
+    EXPECT_EQ(linesMentioning("Cannot"),
+        std::vector<std::string> {"Cannot open the backup database " + plain
+            + "/M02-08-2011 10;13;20.db: unable to open database file"});
+    EXPECT_EQ(rows().size(), 2u);
+    const Configuration c = saved();
+    EXPECT_EQ(c.lastFetchResult, 3);
+    EXPECT_EQ(c.lastSucceeded, 2);
+    EXPECT_EQ(c.lastFailed, 0);
+}
+
+TEST_F(FetchEngineTest, ADatabaseHeldPastTheWritersWaitFailsTheSiteAsLocked)
+{
+    controller->shutdown();
+    controller.reset();
+    timing.writerBusyWait = 200ms;
+    startController();
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+    admin.script("10.0.0.1", recorder);
+    configure({site("1", "Alpha", "10.0.0.1")}, {10001});
+
+    DatabaseHold database(folder.file("logs.db"));
+    ASSERT_TRUE(database.held);
+    ASSERT_TRUE(fetch());
+    EXPECT_EQ(linesMentioning("Cannot"),
+        std::vector<std::string> {"Cannot store the logs of Alpha [10.0.0.1] in the log database "
+            + folder.file("logs.db") + ": database is locked"});
+    EXPECT_EQ(saved().sites.at(0).siteFetchResult, 2);
+}
+
+// Bravo logs in with Alpha but sends its pages only once Alpha is stored and another program has
+// taken the database: the writer, which has read the schema, meets the lock at Bravo's site.
+class FetchLockTest : public FetchEngineTest {
+protected:
+    void fetchUntilBravoMeetsTheLock()
+    {
+        RecorderScript alpha;
+        alpha.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+        admin.script("10.0.0.1", alpha);
+        RecorderScript bravo;
+        bravo.systemPages = {{systemRecord(kT2, 1, "Bravo boot")}};
+        bravo.holdLogs = true;
+        admin.script("10.0.0.2", bravo);
+        configure({site("1", "Alpha", "10.0.0.1"), site("2", "Bravo", "10.0.0.2")}, {10001});
+
+        controller->handleMessage(AppMessage::RetrieveNow, 0);
+        ASSERT_TRUE(ui.drainUntil([&] { return rows().size() == 1; }));
+        database = std::make_unique<DatabaseHold>(folder.file("logs.db"));
+        ASSERT_TRUE(database->held);
+        admin.releaseLogs("10.0.0.2");
+        ASSERT_TRUE(
+            ui.drainUntil([&] { return view.hasLine("Fetching logs from [Bravo:10.0.0.2] finished"); }));
+    }
+    std::unique_ptr<DatabaseHold> database;
+};
+
+TEST_F(FetchLockTest, ALockHeldLongerThanFiveSecondsIsWaitedOutAndEveryRowStoredOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(fetchUntilBravoMeetsTheLock());
+    // Well past five seconds of waiting, the site has neither failed nor ended.
+    EXPECT_FALSE(
+        ui.drainUntil([&] { return view.hasLine("Done.") || !linesMentioning("Cannot").empty(); }, 6500ms));
+    database->release();
+
+    ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+    EXPECT_EQ(rows(),
+        (std::vector<Row> {{10001, 1297148709, "Boot", "Alpha", "10.0.0.1"},
+            {10001, 1297148760, "Bravo boot", "Bravo", "10.0.0.2"}}));
+    EXPECT_TRUE(linesMentioning("Cannot").empty());
+    EXPECT_EQ(saved().lastFailed, 0);
+}
+
+// A Cancel ends the writer's wait at once; the site it waited for, whose session had ended, is
+// saved as not fetched at the cancel and as failed once the writer gives it up.
+TEST_F(FetchLockTest, CancelEndsTheWaitAtOnceAndTheWaitingSiteIsNeverSavedAsFetched)
+{
+    ASSERT_NO_FATAL_FAILURE(fetchUntilBravoMeetsTheLock());
+    const auto before = std::chrono::steady_clock::now();
+    controller->handleMessage(AppMessage::CancelFetch, 0);
+    ASSERT_TRUE(ui.drainUntil([&] {
+        return controller->queryOperationState() == Idle && view.pagesEnabled
+            && !linesMentioning("Cannot").empty();
+    }));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, kCloseWithoutLookup);
+    EXPECT_TRUE(database->held);
+    EXPECT_EQ(linesMentioning("Cannot"),
+        std::vector<std::string> {"Cannot store the logs of Bravo [10.0.0.2] in the log database "
+            + folder.file("logs.db") + ": database is locked"});
+    database->release();
+
+    const Configuration c = saved();
+    EXPECT_EQ(c.lastFetchResult, 1);
+    EXPECT_EQ(c.sites.at(0).siteFetchResult, 0);
+    EXPECT_EQ(c.sites.at(1).siteFetchResult, 2);
+    EXPECT_EQ(c.lastSucceeded, 1);
+    EXPECT_EQ(c.lastFailed, 1);
+    EXPECT_EQ(rows().size(), 1u);
 }

@@ -238,6 +238,8 @@ struct RecorderScript {
     i32 failingSessions = 0;
     i32 failReason = 2;
     u32 failAfterPages = 0;
+    // When not empty, the pages the failing sessions deliver in place of systemPages.
+    std::vector<std::vector<SystemLogRecord>> failingSystemPages;
     // In place of systemPages: generatedPages pages of generatedPageSize records, made when read
     // (generatedRecord), so that a large log costs the test nothing.
     u32 generatedPages = 0;
@@ -245,6 +247,8 @@ struct RecorderScript {
     std::shared_ptr<const ZelRemoteStatus> status;
     // Hold back the status answer until released (a visit that stays open).
     bool holdStatus = false;
+    // Hold back every log page until releaseLogs (a recorder that answers late).
+    bool holdLogs = false;
 };
 
 // Record index of a generated page: log type 1, a text naming page and index, distinct times.
@@ -461,6 +465,15 @@ public:
             if (!s.ended && _scripts[s.host].holdStatus)
                 end(site, 1);
     }
+    // Delivers the held log pages of host, and every later one at once.
+    void releaseLogs(const std::string& host)
+    {
+        std::lock_guard lock(_lock);
+        _scripts[host].holdLogs = false;
+        for (auto& event : _heldLogs[host])
+            queue(std::move(event));
+        _heldLogs.erase(host);
+    }
     i32 openSessions()
     {
         std::lock_guard lock(_lock);
@@ -485,6 +498,13 @@ public:
         if (pthread_getcpuclockid(_dispatcher.native_handle(), &id) != 0 || clock_gettime(id, &ts) != 0)
             return 0;
         return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+    }
+    // Waits for a call of afterEvent in progress and ends it, so that what it uses may go.
+    void clearAfterEvent()
+    {
+        std::unique_lock lock(_lock);
+        _changed.wait(lock, [&] { return !_dispatching; });
+        afterEvent = nullptr;
     }
     template <class F> auto inspect(F f)
     {
@@ -558,10 +578,16 @@ private:
             end(site, script.failReason);
             return true;
         }
+        const auto deliver = [&](std::function<void(AdminClientListener&)> event) {
+            if (script.holdLogs)
+                _heldLogs[session.host].push_back(std::move(event));
+            else
+                queue(std::move(event));
+        };
         if (!events && script.generatedPages > 0) {
             const u32 count = script.generatedPageSize;
             // The record reader makes the page from systemIndex, which only this call moves.
-            queue([site, count](AdminClientListener& l) { l.onSystemLogs(site, 0, count); });
+            deliver([site, count](AdminClientListener& l) { l.onSystemLogs(site, 0, count); });
             return true;
         }
         if (events) {
@@ -569,7 +595,7 @@ private:
             if (!script.eventPages.empty())
                 records = script.eventPages[std::min(index, script.eventPages.size() - 1)];
             const u32 count = static_cast<u32>(records.size()) + script.extraAnnounced;
-            queue([this, site, records = std::move(records), count](AdminClientListener& l) {
+            deliver([this, site, records = std::move(records), count](AdminClientListener& l) {
                 {
                     std::lock_guard inner(_lock);
                     _sessions[site].eventPage = records;
@@ -577,11 +603,13 @@ private:
                 l.onEventLogs(site, 0, count);
             });
         } else {
+            const auto& pages = session.fail && !script.failingSystemPages.empty() ? script.failingSystemPages
+                                                                                   : script.systemPages;
             std::vector<SystemLogRecord> records;
-            if (!script.systemPages.empty())
-                records = script.systemPages[std::min(index, script.systemPages.size() - 1)];
+            if (!pages.empty())
+                records = pages[std::min(index, pages.size() - 1)];
             const u32 count = static_cast<u32>(records.size()) + script.extraAnnounced;
-            queue([this, site, records = std::move(records), count](AdminClientListener& l) {
+            deliver([this, site, records = std::move(records), count](AdminClientListener& l) {
                 {
                     std::lock_guard inner(_lock);
                     _sessions[site].systemPage = records;
@@ -628,6 +656,7 @@ private:
     std::map<std::string, i32> _sessionsOf;
     std::map<i32, Session> _sessions;
     std::deque<std::function<void(AdminClientListener&)>> _events;
+    std::map<std::string, std::vector<std::function<void(AdminClientListener&)>>> _heldLogs;
     AdminClientListener* _listener = nullptr;
     i32 _nextSite = 0;
     u64 _queued = 0;
@@ -637,6 +666,23 @@ private:
     bool _dispatching = false;
     bool _stopping = false;
     std::thread _dispatcher;
+};
+
+// The admin client's afterEvent for a scope: it may use the scope's locals, so it ends before they
+// go, also when an assertion leaves early. Declared after what the call uses.
+class AfterEachEvent {
+public:
+    AfterEachEvent(FakeAdminClient& admin, std::function<void()> call)
+        : _admin(admin)
+    {
+        _admin.afterEvent = std::move(call);
+    }
+    ~AfterEachEvent() { _admin.clearAfterEvent(); }
+    AfterEachEvent(const AfterEachEvent&) = delete;
+    AfterEachEvent& operator=(const AfterEachEvent&) = delete;
+
+private:
+    FakeAdminClient& _admin;
 };
 
 // Thread-safe: _lock guards every field. A name may be held: its query waits until released or

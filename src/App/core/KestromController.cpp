@@ -110,6 +110,10 @@ void KestromController::start()
     EventIdToString::instance();
     WhyDisconnectString::instance();
     formatLogTime(0, 2);
+    // The writer runs off the window's thread, so it may wait long for another program's lock;
+    // the window's own connection keeps its short wait.
+    _storeArchiver.setBusyWait(
+        _timing.writerBusyWait, [this] { return writesAbandoned() || _readying.load(); });
     _archiveWriter.start([this](std::stop_token token) { archiveWriterLoop(token); });
 
     const bool loaded = _configLoader.load();
@@ -375,6 +379,7 @@ void KestromController::clearQueues()
         _pendingSites.clear();
     }
     std::lock_guard connection(_connectionLock);
+    _resaveOnOutcome = false;
     _siteResults.clear();
     _retrySites.clear();
     _activeSites.clear();
@@ -388,6 +393,7 @@ void KestromController::clearQueues()
 void KestromController::startFetch()
 {
     _connector.stop(_timing.workerStop);
+    _fetchCancelled = false;
     std::list<SiteState> sites;
     std::set<ZelString> seen;
     for (const SiteInfo& info : _view.scheduledSites()) {
@@ -436,6 +442,7 @@ void KestromController::onCancelFetch()
 {
     _view.showPopup(u"Canceling ongoing operations... Please wait...", 0);
     setOperationState(Cancelling);
+    _fetchCancelled = true;
     _connector.stop(_timing.workerStop);
     saveFetchResults();
     bool idle = false;
@@ -517,15 +524,39 @@ void KestromController::finishFetch()
 
 void KestromController::saveFetchResults()
 {
-    const OperationState state = queryOperationState();
+    saveResultsAs(queryOperationState());
+}
+
+void KestromController::resaveCancelledResults()
+{
+    {
+        std::lock_guard connection(_connectionLock);
+        // A later fetch has emptied the results since.
+        if (!_resaveOnOutcome)
+            return;
+    }
+    saveResultsAs(Cancelling);
+}
+
+void KestromController::saveResultsAs(OperationState state)
+{
     if (state == Idle)
         return;
     std::map<ZelString, SiteState> results;
     std::map<ZelString, SiteState> active;
+    // Sites whose rows the writer has not committed: one snapshot with the results, so that no
+    // outcome falls between the two.
+    std::set<ZelString> unstored;
     {
         std::lock_guard connection(_connectionLock);
         results = _siteResults;
         active = _activeSites;
+        std::lock_guard queue(_archiveQueueLock);
+        for (const auto& queued : _archiveQueue)
+            unstored.insert(queued->site.siteId);
+        // The writer goes on after a Cancel: each outcome it reports later is saved again.
+        if (state == Cancelling)
+            _resaveOnOutcome = !unstored.empty();
     }
     std::vector<ZelString> fetchSites;
     {
@@ -535,11 +566,8 @@ void KestromController::saveFetchResults()
     if (state == Closing) {
         // Only a stored site counts as fetched; the rest of the fetch ends as failed: sites
         // waiting for the writer, sessions still open, retries and sites never reached.
-        {
-            std::lock_guard queue(_archiveQueueLock);
-            for (const auto& queued : _archiveQueue)
-                results[queued->site.siteId].fetchState = SiteFetchFailed;
-        }
+        for (const ZelString& id : unstored)
+            results[id].fetchState = SiteFetchFailed;
         for (const auto& [id, entry] : active)
             if (!entry.isHealth)
                 results[id].fetchState = SiteFetchFailed;
@@ -547,6 +575,18 @@ void KestromController::saveFetchResults()
         for (const ZelString& id : fetchSites)
             if (results[id].fetchState != SiteFetchFetched)
                 results[id].fetchState = SiteFetchFailed;
+    } else if (state == Cancelling) {
+        // A site whose session ended but whose rows still wait for the writer is not fetched yet:
+        // it reads as a site still open at the cancel until the writer's outcome is saved.
+        for (const ZelString& id : unstored) {
+            const auto found = results.find(id);
+            if (found == results.end() || found->second.fetchState != SiteFetchFetched)
+                continue;
+            SiteState waiting = found->second;
+            waiting.fetchState = SiteFetchNone;
+            results.erase(found);
+            active.insert_or_assign(id, waiting);
+        }
     }
     i32 failed = 0;
     for (const auto& [id, result] : results)
@@ -689,12 +729,23 @@ void KestromController::openBackupArchive()
     if (folder.isEmpty() && !_folders.workingDirectory.empty())
         folder = ZelString(_folders.workingDirectory);
     const bool manual = queryOperationState() == ManualFetch;
-    std::lock_guard backup(_backupLock);
-    if (_backupArchiver)
-        _backupArchiver->close();
-    _backupArchiver
-        = std::make_unique<SqliteArchiver>(backupDatabasePath(_clock.now(), manual, _schedule.type, folder));
-    _backupArchiver->open();
+    ZelString failure;
+    {
+        std::lock_guard backup(_backupLock);
+        if (_backupArchiver)
+            _backupArchiver->close();
+        _backupArchiver = std::make_unique<SqliteArchiver>(
+            backupDatabasePath(_clock.now(), manual, _schedule.type, folder));
+        _backupArchiver->setBusyWait(_timing.writerBusyWait, [this] { return writesAbandoned(); });
+        if (!_backupArchiver->open()) {
+            failure = ZelString::formatted(u"Cannot open the backup database %s: %s",
+                _backupArchiver->path().text(), _backupArchiver->lastError().text());
+            // Reported once here; the sites of this fetch go to the main database alone.
+            _backupArchiver.reset();
+        }
+    }
+    if (!failure.isEmpty())
+        report(failure);
 }
 
 void KestromController::closeArchivers()
@@ -738,10 +789,13 @@ std::shared_ptr<SiteLogStream> KestromController::nextStream(std::stop_token tok
         return chosen;
     }
     // A session has just started: the file is opened and its table made while it logs in,
-    // rather than after its first page.
+    // rather than after its first page. Only a head start: a lock another program holds is
+    // waited for by the site's own transaction, not here, where no site is being stored.
     queue.unlock();
+    _readying = true;
     if (_storeArchiver.open())
         _storeArchiver.ensureTable();
+    _readying = false;
     return nullptr;
 }
 
@@ -762,8 +816,11 @@ void KestromController::storeChunk(SiteLogStream& stream, const LogChunk& chunk,
             size = static_cast<std::size_t>(std::min<u64>(piece, total - done));
             if (!stream.spill.read(chunk.offset + done, size, buffer)) {
                 // Rows are missing from both transactions now: neither may be committed.
+                const ZelString cause(u"the fetched logs could not be read back from their temporary file");
                 if (store.main)
-                    store.cause = u"the fetched logs could not be read back from their temporary file";
+                    store.cause = cause;
+                if (store.backup)
+                    store.backupCause = cause;
                 store.main = false;
                 store.backup = false;
                 return;
@@ -785,6 +842,8 @@ void KestromController::storeChunk(SiteLogStream& stream, const LogChunk& chunk,
                 eventLogRow(unpackEventRecord(bytes), row);
             else
                 systemLogRow(unpackSystemRecord(bytes), row);
+            // A row either database refuses ends that database's part in the site: it commits the
+            // site whole or not at all.
             if (main && !main->store(row.id, row.time, row.text)) {
                 store.main = false;
                 store.cause = _storeArchiver.lastError();
@@ -792,8 +851,13 @@ void KestromController::storeChunk(SiteLogStream& stream, const LogChunk& chunk,
                 if (!second)
                     return;
             }
-            if (second)
-                second->store(row.id, row.time, row.text);
+            if (second && !second->store(row.id, row.time, row.text)) {
+                store.backup = false;
+                store.backupCause = _backupArchiver->lastError();
+                second.reset();
+                if (!main)
+                    return;
+            }
         }
         done += size;
     }
@@ -811,9 +875,17 @@ void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream
     store.main = _storeArchiver.open() && _storeArchiver.beginSite(site);
     if (!store.main)
         store.cause = _storeArchiver.lastError();
+    ZelString backupPath;
     if (backupEnabled) {
         std::lock_guard backup(_backupLock);
-        store.backup = _backupArchiver && _backupArchiver->beginSite(site);
+        // No backup archiver: backups are off, or its file could not be opened, which is reported.
+        store.backupInUse = _backupArchiver != nullptr;
+        if (store.backupInUse) {
+            backupPath = _backupArchiver->path();
+            store.backup = _backupArchiver->beginSite(site);
+            if (!store.backup)
+                store.backupCause = _backupArchiver->lastError();
+        }
     }
 
     bool complete = false;
@@ -854,22 +926,44 @@ void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream
     } else {
         _storeArchiver.rollbackSite();
     }
-    if (backupEnabled) {
+    // Each database takes the site on its own: the backup, the copy that outlives a failing main
+    // disk, commits it even when the main commit failed, and its own failure fails nothing in the
+    // main database.
+    bool backedUp = false;
+    if (store.backupInUse) {
         std::lock_guard backup(_backupLock);
         if (_backupArchiver) {
-            if (complete && store.backup)
-                _backupArchiver->commitSite();
-            else
+            if (complete && store.backup) {
+                backedUp = _backupArchiver->commitSite();
+                if (!backedUp)
+                    store.backupCause = _backupArchiver->lastError();
+            } else {
                 _backupArchiver->rollbackSite();
+            }
         }
     }
+    bool resave = false;
     {
+        // The outcome is recorded as the stream leaves the queue, so that a save of the results
+        // sees the site either waiting or with its outcome.
+        std::lock_guard connection(_connectionLock);
+        if (complete && !stored) {
+            SiteState& result = _siteResults[site.siteId];
+            result.site = site;
+            result.fetchState = SiteFetchFailed;
+        }
         std::lock_guard queue(_archiveQueueLock);
         stream->serving = false;
         if (complete || aborted)
             _archiveQueue.remove(stream);
+        resave = complete && _resaveOnOutcome;
     }
     wakeConnector();
+    if (resave)
+        _ui.post([this]() {
+            if (!destroying())
+                resaveCancelledResults();
+        });
     if (!complete && !aborted)
         return;
     if (aborted) {
@@ -882,17 +976,15 @@ void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream
             });
         return;
     }
-    if (!stored) {
-        {
-            std::lock_guard connection(_connectionLock);
-            SiteState& result = _siteResults[site.siteId];
-            result.site = site;
-            result.fetchState = SiteFetchFailed;
-        }
-        report(ZelString::formatted(u"Cannot store the logs of %s [%s] in the log database: %s",
-            site.siteName.text(), site.address.text(),
-            store.cause.isEmpty() ? u"the database did not say why" : store.cause.text()));
-    }
+    const auto failure = [&site](const char16_t* database, const ZelString& path, const ZelString& cause) {
+        return ZelString::formatted(u"Cannot store the logs of %s [%s] in the %s %s: %s",
+            site.siteName.text(), site.address.text(), database, path.text(),
+            cause.isEmpty() ? std::u16string(u"the database did not say why") : cause.text());
+    };
+    if (!stored)
+        report(failure(u"log database", _storeArchiver.path(), store.cause));
+    if (store.backupInUse && !backedUp)
+        report(failure(u"backup database", backupPath, store.backupCause));
     siteDone();
     _ui.post([this]() {
         if (!destroying())
@@ -902,6 +994,8 @@ void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream
 
 void KestromController::archiveWriterLoop(std::stop_token token)
 {
+    _writerStopped = false;
+    const std::stop_callback stopped(token, [this] { _writerStopped = true; });
     while (!token.stop_requested()) {
         if (const std::shared_ptr<SiteLogStream> stream = nextStream(token))
             storeStream(stream, token);

@@ -34,7 +34,8 @@ namespace Tavo::Kestrom {
 
 // Thread-safe: the operations named "UI" run on the user-interface thread only; the listener
 // operations on the admin client's dispatcher thread, one at a time; the workers on their own.
-// _connectionLock guards _sessionSites, _activeSites, _retrySites, _siteResults, _paging and _streams;
+// _connectionLock guards _sessionSites, _activeSites, _retrySites, _siteResults, _paging, _streams
+// and _resaveOnOutcome;
 // _pendingLock guards _pendingSites; _archiveQueueLock guards _archiveQueue, the streams in it and
 // the memory they hold; _stateLock guards _operationState and the fetch fields below it;
 // _backupLock guards _backupArchiver; _wakeLock guards _connectorWakes; _connectorLock guards
@@ -58,6 +59,9 @@ public:
         std::chrono::milliseconds healthPauseBeforeFetch {2000};
         std::chrono::milliseconds destroyPause {1000};
         std::chrono::milliseconds workerStop {1000};
+        // How long the writer waits for another program's lock on a log database before it
+        // fails the site; a Cancel or a close ends the wait at once.
+        std::chrono::milliseconds writerBusyWait {60000};
     };
     static constexpr i32 kMaxOpenSessions = 5;
     static constexpr u32 kDefaultPageCap = 100000;
@@ -142,11 +146,13 @@ private:
     std::shared_ptr<SiteLogStream> nextStream(std::stop_token token);
     void storeStream(const std::shared_ptr<SiteLogStream>& stream, std::stop_token token);
     // Where one site's storing stands: whether the main and the backup transactions still take
-    // every row, and why the main one failed.
+    // every row, and why each failed. A backup that was never opened for the fetch is not in use.
     struct SiteStore {
         bool main = false;
         bool backup = false;
+        bool backupInUse = false;
         ZelString cause;
+        ZelString backupCause;
     };
     // Stores one chunk's records in the transactions that still take them.
     void storeChunk(SiteLogStream& stream, const LogChunk& chunk, SiteStore& store);
@@ -163,6 +169,13 @@ private:
     void siteDone();
     void finishFetch();
     void saveFetchResults();
+    // Writes the results as the given state would; a site counts as fetched only once its rows
+    // are committed.
+    void saveResultsAs(OperationState state);
+    // A site's rows were committed or failed after a Cancel saved the results: saved again.
+    void resaveCancelledResults();
+    // A Cancel or the writer's stop: a wait for another program's lock ends at once.
+    bool writesAbandoned() const { return _writerStopped.load() || _fetchCancelled.load(); }
     // Writes config.xml; a failure is reported with its cause.
     void saveSettings();
     void handlePage(i32 site, u32 first, u32 count, bool eventLog);
@@ -207,6 +220,8 @@ private:
     std::map<ZelString, SiteState> _siteResults;
     std::map<i32, Paging> _paging;
     std::map<i32, std::shared_ptr<SiteLogStream>> _streams;
+    // A Cancel saved the results while sites still waited for the writer.
+    bool _resaveOnOutcome = false;
 
     // guarded by _pendingLock:
     std::list<SiteState> _pendingSites;
@@ -251,6 +266,10 @@ private:
 
     std::atomic<bool> _healthTick {false};
     std::atomic<bool> _destroying {false};
+    std::atomic<bool> _writerStopped {false};
+    std::atomic<bool> _fetchCancelled {false};
+    // The writer readies the main database for a session that has just started.
+    std::atomic<bool> _readying {false};
 
     // Declared last: joined before anything they use goes.
     AppWorker _archiveWriter;
