@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <system_error>
 #include <thread>
 
@@ -27,6 +28,14 @@ constexpr i32 kNameServicePortOfRecord = 10088;
 constexpr u32 kAlternatePort = 8300;
 constexpr u32 kNameServicePorts = 16;
 constexpr i32 kNormalLogout = 1;
+
+// A database's name as the operator can find it: a relative one is the working directory's.
+ZelString shownPath(const ZelString& path)
+{
+    std::error_code failed;
+    const std::string absolute = std::filesystem::absolute(path.toUtf8(), failed).string();
+    return failed ? path : decodeUtf8Lenient(absolute.data(), absolute.size());
+}
 
 bool isFetchState(OperationState state)
 {
@@ -739,7 +748,7 @@ void KestromController::openBackupArchive()
         _backupArchiver->setBusyWait(_timing.writerBusyWait, [this] { return writesAbandoned(); });
         if (!_backupArchiver->open()) {
             failure = ZelString::formatted(u"Cannot open the backup database %s: %s",
-                _backupArchiver->path().text(), _backupArchiver->lastError().text());
+                shownPath(_backupArchiver->path()).text(), _backupArchiver->lastError().text());
             // Reported once here; the sites of this fetch go to the main database alone.
             _backupArchiver.reset();
         }
@@ -978,7 +987,7 @@ void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream
     }
     const auto failure = [&site](const char16_t* database, const ZelString& path, const ZelString& cause) {
         return ZelString::formatted(u"Cannot store the logs of %s [%s] in the %s %s: %s",
-            site.siteName.text(), site.address.text(), database, path.text(),
+            site.siteName.text(), site.address.text(), database, shownPath(path).text(),
             cause.isEmpty() ? std::u16string(u"the database did not say why") : cause.text());
     };
     if (!stored)
