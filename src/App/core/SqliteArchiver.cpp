@@ -5,6 +5,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -86,6 +91,49 @@ i32 clampToI32(sqlite3_int64 v)
     return static_cast<i32>(v);
 }
 
+// The file's header says its journal is a write-ahead log.
+bool inWriteAheadLogMode(const std::string& file)
+{
+    char header[20] = {};
+    std::ifstream in(file, std::ios::binary);
+    return in.read(header, sizeof header) && std::memcmp(header, "SQLite format 3", 16) == 0
+        && header[18] == 2 && header[19] == 2;
+}
+
+bool hasContent(const std::string& file)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    return !error && size > 0;
+}
+
+// False when the file is a write-ahead-log file that the connection cannot read as it lies
+// (its side files cannot be made there) and no log beside it holds committed rows.
+bool readableWhereItLies(sqlite3* db, const std::string& file)
+{
+    if (!inWriteAheadLogMode(file) || hasContent(file + "-wal"))
+        return true;
+    const int rc = sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) & 0xff;
+    return rc != SQLITE_READONLY && rc != SQLITE_CANTOPEN;
+}
+
+// The file as a URI that reads it without locks or side files.
+std::string immutableUri(const std::string& file)
+{
+    std::string uri = file.starts_with('/') ? "file://" : "file:";
+    for (const char c : file) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("/-._~", c) != nullptr) {
+            uri += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            uri += escaped;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 } // namespace
 
 SqliteArchiver::SqliteArchiver(ZelString path, OpenMode mode)
@@ -114,7 +162,15 @@ bool SqliteArchiver::open()
     const int flags
         = _mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (rc == SQLITE_OK && _mode == OpenMode::ReadOnly && !readableWhereItLies(db, file)) {
+        // A write-ahead-log file at rest in a folder this program cannot write: its side files
+        // cannot be made, and with no log beside it the file alone holds every committed row.
+        sqlite3_close(db);
+        db = nullptr;
+        rc = sqlite3_open_v2(
+            immutableUri(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    }
     if (rc != SQLITE_OK) {
         _error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
@@ -123,9 +179,6 @@ bool SqliteArchiver::open()
     // The viewer, the writer and a second program meet on the same file: they wait for each
     // other instead of failing at once.
     sqlite3_busy_handler(db, &SqliteArchiver::onBusy, this);
-    // The default rollback journal stays: write-ahead logging commits a fetch's sites no faster
-    // here (64 sites x 10,000 rows: 1,072 ms against 1,025), and its mode stays in the file, which
-    // then needs its side files to be read from a folder the program cannot write.
     _db = db;
     _opened = true;
     _error.clear();
@@ -143,6 +196,8 @@ int SqliteArchiver::onBusy(void* self, int attempt)
 {
     // Runs inside a statement, so the archiver's lock is held by this thread.
     auto& archiver = *static_cast<SqliteArchiver*>(self);
+    if (archiver._noWait)
+        return 0;
     const auto now = std::chrono::steady_clock::now();
     if (attempt == 0)
         archiver._busySince = now;
@@ -167,9 +222,53 @@ void SqliteArchiver::close()
     // An unfinished site is not stored.
     if (sqlite3_get_autocommit(_db) == 0)
         execute("ROLLBACK TRANSACTION");
+    if (_mode == OpenMode::ReadWriteCreate)
+        leaveWriteAheadLog();
     sqlite3_close(_db);
     _db = nullptr;
     _opened = false;
+}
+
+bool SqliteArchiver::useWriteAheadLog()
+{
+    // With the rollback journal, a site that outgrows the page cache locks every reader out
+    // until its commit: a view during a 1,000,000-record site waited out its 5 s, then failed.
+    // The log lets readers read on, for 5-15 % more time on a bare insert of the same rows
+    // (1,000,000: 1,690 ms against 1,780-1,950); synchronous=NORMAL saved nothing measurable.
+    if (_writeAheadLog)
+        return true;
+    char** table = nullptr;
+    int rows = 0;
+    int columns = 0;
+    if (sqlite3_get_table(_db, "PRAGMA journal_mode=WAL", &table, &rows, &columns, nullptr) != SQLITE_OK) {
+        noteError();
+        sqlite3_free_table(table);
+        return false;
+    }
+    // A file that cannot take the log (its folder's file system shares no memory) keeps the
+    // rollback journal.
+    _writeAheadLog = rows == 1 && columns == 1 && table[1] != nullptr && strcasecmp(table[1], "wal") == 0;
+    sqlite3_free_table(table);
+    return true;
+}
+
+void SqliteArchiver::leaveWriteAheadLog()
+{
+    // Files at rest keep the rollback journal, so that a reader that cannot make the log's side
+    // files (in a folder it cannot write) still reads them. Only the file's last connection can
+    // switch it back; none waits to be the last.
+    const std::string cause = _error;
+    _noWait = true;
+    char** table = nullptr;
+    int rows = 0;
+    int columns = 0;
+    if (sqlite3_get_table(_db, "PRAGMA journal_mode", &table, &rows, &columns, nullptr) == SQLITE_OK
+        && rows == 1 && columns == 1 && table[1] != nullptr && strcasecmp(table[1], "wal") == 0)
+        sqlite3_exec(_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    sqlite3_free_table(table);
+    _noWait = false;
+    _writeAheadLog = false;
+    _error = cause;
 }
 
 ZelString SqliteArchiver::lastError() const
@@ -259,9 +358,10 @@ bool SqliteArchiver::beginSite(const SiteInfo& site)
     }
     if (_insert != nullptr)
         rollbackSite();
-    if (!makeTableIfMissing())
+    if (!useWriteAheadLog() || !makeTableIfMissing())
         return false;
-    if (!execute("BEGIN TRANSACTION"))
+    // The writer's lock is taken here, where its wait belongs, rather than at the first row.
+    if (!execute("BEGIN IMMEDIATE TRANSACTION"))
         return false;
     Statement insert(_db, kInsert);
     if (!insert) {
@@ -290,7 +390,9 @@ bool SqliteArchiver::ensureTable()
         return false;
     }
     // A site's transaction is open only on an existing table.
-    return _insert != nullptr || makeTableIfMissing();
+    if (_insert != nullptr)
+        return true;
+    return useWriteAheadLog() && makeTableIfMissing();
 }
 
 bool SqliteArchiver::storeEntry(i32 id, std::time_t time, const std::string& utf8Text)

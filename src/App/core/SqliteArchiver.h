@@ -80,6 +80,11 @@ private:
     bool createTable();
     bool makeTableIfMissing();
     bool execute(const char* sql);
+    // Puts the file in write-ahead-log mode before this connection writes it; false (with the
+    // cause) when the file could not be asked.
+    bool useWriteAheadLog();
+    // Returns the file to the rollback journal when this is its last connection.
+    void leaveWriteAheadLog();
     void finalizeInsert();
     // Keeps the connection's message for the failure just seen.
     void noteError();
@@ -99,6 +104,9 @@ private:
     std::chrono::milliseconds _busyWait {kBusyTimeoutMs};
     std::function<bool()> _busyCancelled;
     std::chrono::steady_clock::time_point _busySince;
+    // Set while a statement must not wait for another connection.
+    bool _noWait = false;
+    bool _writeAheadLog = false;
 };
 
 } // namespace Tavo::Kestrom
