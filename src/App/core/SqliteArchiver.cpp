@@ -6,14 +6,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <strings.h>
 #include <thread>
@@ -136,6 +139,86 @@ std::string immutableUri(const std::string& file)
 
 } // namespace
 
+// Copies the write-ahead log's committed pages back into the file on a thread and connection of
+// its own, so that neither a site's commit nor the next site's rows wait for the copy.
+// Thread-safe: request, waitIdle and logFrames from the writer; the copy runs on its own thread.
+// guarded by _mutex: _requested, _copying, _logFrames.
+class SqliteArchiver::Checkpointer {
+public:
+    // Null when its connection cannot be opened.
+    static std::unique_ptr<Checkpointer> start(const char* file)
+    {
+        sqlite3* db = nullptr;
+        // A connection takes the log up only once it has read the file.
+        if (file == nullptr || sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+            || sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return nullptr;
+        }
+        return std::unique_ptr<Checkpointer>(new Checkpointer(db));
+    }
+    // Waits for a copy under way.
+    ~Checkpointer()
+    {
+        _thread.request_stop();
+        _thread.join();
+        sqlite3_close(_db);
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+    void request()
+    {
+        std::lock_guard lock(_mutex);
+        _requested = true;
+        _changed.notify_all();
+    }
+    // Returns once no copy is asked for or under way.
+    void waitIdle()
+    {
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [this] { return !_requested && !_copying; });
+    }
+    // The log's length in pages when the last copy ended.
+    int logFrames()
+    {
+        std::lock_guard lock(_mutex);
+        return _logFrames;
+    }
+
+private:
+    explicit Checkpointer(sqlite3* db)
+        : _db(db)
+        , _thread([this](std::stop_token stop) { run(stop); })
+    {
+    }
+
+    void run(std::stop_token stop)
+    {
+        std::unique_lock lock(_mutex);
+        while (_changed.wait(lock, stop, [this] { return _requested; })) {
+            _requested = false;
+            _copying = true;
+            lock.unlock();
+            // Readers are never waited for: pages a reader still needs are copied next time.
+            int frames = 0;
+            sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, nullptr);
+            lock.lock();
+            _copying = false;
+            _logFrames = frames;
+            _changed.notify_all();
+        }
+    }
+
+    sqlite3* const _db;
+    std::mutex _mutex;
+    std::condition_variable_any _changed;
+    bool _requested = false;
+    bool _copying = false;
+    int _logFrames = 0;
+    std::jthread _thread;
+};
+
 SqliteArchiver::SqliteArchiver(ZelString path, OpenMode mode)
     : Archiver(std::move(path))
     , _mode(mode)
@@ -222,6 +305,8 @@ void SqliteArchiver::close()
     // An unfinished site is not stored.
     if (sqlite3_get_autocommit(_db) == 0)
         execute("ROLLBACK TRANSACTION");
+    // Its connection would keep the file from being its writer's last.
+    _checkpointer.reset();
     if (_mode == OpenMode::ReadWriteCreate)
         leaveWriteAheadLog();
     sqlite3_close(_db);
@@ -249,6 +334,13 @@ bool SqliteArchiver::useWriteAheadLog()
     // rollback journal.
     _writeAheadLog = rows == 1 && columns == 1 && table[1] != nullptr && strcasecmp(table[1], "wal") == 0;
     sqlite3_free_table(table);
+    // The copy back into the file moves off the writer's path (without it: 16 sites x 100,000
+    // rows, 1,590-1,680 ms with the rollback journal, 1,860-2,230 with the log).
+    if (_writeAheadLog && !_checkpointer) {
+        _checkpointer = Checkpointer::start(sqlite3_db_filename(_db, "main"));
+        if (_checkpointer)
+            sqlite3_exec(_db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    }
     return true;
 }
 
@@ -360,6 +452,10 @@ bool SqliteArchiver::beginSite(const SiteInfo& site)
         rollbackSite();
     if (!useWriteAheadLog() || !makeTableIfMissing())
         return false;
+    // A site that starts while the log is wholly copied starts the log afresh; otherwise the log
+    // grows by the site. Past a bound, the copy under way is waited for.
+    if (_checkpointer && _checkpointer->logFrames() > kLogFramesBeforeWait)
+        _checkpointer->waitIdle();
     // The writer's lock is taken here, where its wait belongs, rather than at the first row.
     if (!execute("BEGIN IMMEDIATE TRANSACTION"))
         return false;
@@ -450,8 +546,11 @@ bool SqliteArchiver::commitSite()
     if (!siteTransactionOpen())
         return false;
     finalizeInsert();
-    if (execute("END TRANSACTION"))
+    if (execute("END TRANSACTION")) {
+        if (_checkpointer)
+            _checkpointer->request();
         return true;
+    }
     // Nothing of a failed site stays, so a retry of it cannot store its entries twice.
     const std::string cause = _error;
     execute("ROLLBACK TRANSACTION");
