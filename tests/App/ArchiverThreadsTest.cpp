@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -69,6 +71,63 @@ TEST(ArchiverThreadsTest, WriterAndViewerShareOneArchiver)
     ASSERT_TRUE(archiver.open());
     EXPECT_EQ(stored.load(), kSites);
     EXPECT_EQ(archiver.count(LogQueryFilter()), kSites * kEntries);
+}
+
+// The window counts on its own connection, never waiting for a lock, while the writer streams
+// sites far larger than SQLite's page cache and commits them: every count sees whole sites.
+TEST(ArchiverThreadsTest, AViewNeverWaitsForTheWritersStreamingSites)
+{
+    AppTestFolder folder;
+    const std::string path = folder.file("logs.db");
+    SqliteArchiver writer {ZelString(path)};
+    SqliteArchiver window {ZelString(path)};
+    ASSERT_TRUE(writer.open());
+    ASSERT_TRUE(writer.ensureTable());
+    ASSERT_TRUE(window.open());
+    window.setBusyWait(std::chrono::milliseconds(0));
+    constexpr int kSites = 3;
+    constexpr i32 kEntries = 60000;
+    // Sites whose commit has begun, and those whose commit has returned.
+    std::atomic<int> committing {0};
+    std::atomic<int> committed {0};
+    std::atomic<bool> done {false};
+
+    std::thread store([&] {
+        for (int s = 0; s < kSites; ++s) {
+            SiteInfo info;
+            info.siteName = ZelString::formatted(u"site %d", s);
+            bool stored = writer.beginSite(info);
+            {
+                SqliteArchiver::EntryRun run(writer);
+                for (i32 e = 0; stored && e < kEntries; ++e)
+                    stored = run.store(10001, e, "Motion on camera 12");
+            }
+            ++committing;
+            stored = stored && writer.commitSite();
+            EXPECT_TRUE(stored) << writer.lastError().toUtf8();
+            if (!stored)
+                break;
+            ++committed;
+        }
+        done = true;
+    });
+    int counts = 0;
+    for (bool last = false; !last;) {
+        last = done.load();
+        const int before = committed.load();
+        const i32 n = window.count(LogQueryFilter());
+        if (n < 0) {
+            ADD_FAILURE() << window.lastError().toUtf8();
+            break;
+        }
+        EXPECT_EQ(n % kEntries, 0) << n;
+        EXPECT_GE(n, before * kEntries);
+        EXPECT_LE(n, committing.load() * kEntries);
+        ++counts;
+    }
+    store.join();
+    EXPECT_GT(counts, 1);
+    EXPECT_EQ(window.count(LogQueryFilter()), kSites * kEntries);
 }
 
 } // namespace

@@ -8,10 +8,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <grp.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace Tavo;
@@ -328,15 +331,17 @@ TEST(SqliteArchiverTest, FailuresKeepTheirCause)
     EXPECT_TRUE(fresh.lastError().isEmpty());
 }
 
-TEST(SqliteArchiverTest, AReaderWaitsForAnotherProgramsWriteInsteadOfFailing)
+TEST(SqliteArchiverTest, AViewWaitsForAnotherProgramsWriteAndThenNamesTheLock)
 {
     AppTestFolder folder;
-    const std::string path = folder.file("logs.db");
+    // A file another program made and writes, with the rollback journal.
+    const std::string path = folder.write("logs.db", "");
+    Reader writer(path);
+    ASSERT_TRUE(writer.execute(kSchema));
+    ASSERT_TRUE(writer.execute("INSERT INTO logs (id) VALUES (1)"));
     SqliteArchiver archiver {ZelString(path)};
     ASSERT_TRUE(archiver.open());
-    ASSERT_TRUE(archiver.archiveLocked(site("S", "a", {{1, "x"}})));
 
-    Reader writer(path);
     ASSERT_TRUE(writer.execute("BEGIN EXCLUSIVE"));
     auto counted = std::async(std::launch::async, [&] { return archiver.count(LogQueryFilter()); });
     // Without a busy time-out the count fails at once with "database is locked".
@@ -344,6 +349,13 @@ TEST(SqliteArchiverTest, AReaderWaitsForAnotherProgramsWriteInsteadOfFailing)
     ASSERT_TRUE(writer.execute("INSERT INTO logs (id) VALUES (2)"));
     ASSERT_TRUE(writer.execute("COMMIT"));
     EXPECT_EQ(counted.get(), 2);
+
+    // A lock that outlasts the wait is named, never taken for an empty database.
+    ASSERT_TRUE(writer.execute("BEGIN EXCLUSIVE"));
+    archiver.setBusyWait(std::chrono::milliseconds(100));
+    EXPECT_EQ(archiver.count(LogQueryFilter()), -1);
+    EXPECT_EQ(archiver.lastError().toUtf8(), "database is locked");
+    ASSERT_TRUE(writer.execute("ROLLBACK"));
 }
 
 TEST(SqliteArchiverTest, AChosenDatabaseIsOpenedReadOnlyAndNeverCreated)
@@ -524,6 +536,144 @@ TEST(SqliteArchiverTest, ReadsRowsBackAsRecordsAndListenerRows)
     EXPECT_EQ(archiver.count(LogQueryFilter()), -1);
     ASSERT_TRUE(archiver.open());
     EXPECT_EQ(archiver.count(LogQueryFilter()), 4);
+}
+
+TEST(SqliteArchiverTest, AViewReadsTheCommittedRowsAtOnceWhileALargeSiteStreamsIn)
+{
+    AppTestFolder folder;
+    const std::string path = folder.file("logs.db");
+    SqliteArchiver writer {ZelString(path)};
+    ASSERT_TRUE(writer.open());
+    ASSERT_TRUE(writer.archiveLocked(site("Earlier", "a", {{10001, "committed"}, {3, "too"}})));
+    SiteInfo large;
+    large.siteName = u"Large";
+    ASSERT_TRUE(writer.beginSite(large));
+    {
+        // Far more rows than SQLite's page cache holds, so the transaction spills into the files.
+        SqliteArchiver::EntryRun run(writer);
+        for (i32 i = 0; i < 150000; ++i)
+            ASSERT_TRUE(run.store(10002, 2000 + i, "Motion on camera 12"));
+    }
+
+    // The window's own connection, and the same file chosen in the viewer; neither waits more than
+    // a second for a lock.
+    SqliteArchiver window {ZelString(path)};
+    SqliteArchiver chosen(ZelString(path), SqliteArchiver::OpenMode::ReadOnly);
+    for (SqliteArchiver* viewer : {&window, &chosen}) {
+        ASSERT_TRUE(viewer->open());
+        viewer->setBusyWait(std::chrono::seconds(1));
+        EXPECT_EQ(viewer->count(LogQueryFilter()), 2);
+        EXPECT_EQ(viewer->lastError().toUtf8(), "");
+        std::vector<LogRecord> records;
+        EXPECT_TRUE(viewer->queryRecords(LogQueryFilter(), records));
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0].text, ZelString("committed"));
+        Rows rows;
+        EXPECT_TRUE(viewer->queryLocked(LogQueryFilter(), &rows));
+        EXPECT_EQ(rows.rows.size(), 2u);
+    }
+
+    ASSERT_TRUE(writer.commitSite());
+    EXPECT_EQ(window.count(LogQueryFilter()), 150002);
+    EXPECT_EQ(chosen.count(LogQueryFilter()), 150002);
+}
+
+// The journal the file's header names: 1 the rollback journal, 2 a write-ahead log.
+int journalVersion(const std::string& path)
+{
+    const std::string header = AppTestFolder::read(path).substr(0, 20);
+    return header.size() == 20 ? header[18] : -1;
+}
+
+// Counts the file's rows with a chosen-database archiver in a child process that cannot write
+// the file's folder. Root writes any folder, so a root child first becomes the user "nobody".
+void expectCountedWhereNothingCanBeWritten(const std::string& folder, const std::string& path, i32 rows)
+{
+    using std::filesystem::perms;
+    std::filesystem::permissions(folder,
+        perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec | perms::others_read
+            | perms::others_exec);
+    std::filesystem::permissions(path, perms::owner_read | perms::group_read | perms::others_read);
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                std::_Exit(3);
+            SqliteArchiver chosen(ZelString(path), SqliteArchiver::OpenMode::ReadOnly);
+            const i32 counted = chosen.open() ? chosen.count(LogQueryFilter()) : -1;
+            std::fprintf(stderr, "counted %d: %s\n", counted, chosen.lastError().toUtf8().c_str());
+            std::_Exit(counted == rows ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::filesystem::permissions(folder, perms::owner_all);
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(path + "-shm"));
+}
+
+TEST(SqliteArchiverTest, AFileAtRestIsReadFromAFolderNothingCanBeWritten)
+{
+    // Written by this program: the fetch's connection closes first, the window's last.
+    {
+        AppTestFolder folder;
+        const std::string path = folder.file("logs.db");
+        {
+            SqliteArchiver window {ZelString(path)};
+            SqliteArchiver writer {ZelString(path)};
+            ASSERT_TRUE(window.open());
+            ASSERT_TRUE(writer.open());
+            ASSERT_TRUE(writer.archiveLocked(site("North", "a", {{10001, "one"}, {3, "two"}})));
+            EXPECT_EQ(window.count(LogQueryFilter()), 2);
+            writer.close();
+            EXPECT_EQ(window.count(LogQueryFilter()), 2);
+        }
+        EXPECT_EQ(journalVersion(path), 1);
+        expectCountedWhereNothingCanBeWritten(folder.path(), path, 2);
+    }
+    // Left in write-ahead-log mode by another program.
+    {
+        AppTestFolder folder;
+        const std::string path = folder.write("logs.db", "");
+        {
+            Reader other(path);
+            ASSERT_TRUE(other.execute("PRAGMA journal_mode=WAL"));
+            ASSERT_TRUE(other.execute(kSchema));
+            ASSERT_TRUE(other.execute("INSERT INTO logs (id) VALUES (1), (2), (3)"));
+        }
+        ASSERT_EQ(journalVersion(path), 2);
+        expectCountedWhereNothingCanBeWritten(folder.path(), path, 3);
+    }
+}
+
+TEST(SqliteArchiverTest, ALogLeftBesideTheFileByACrashLosesNoCommittedSite)
+{
+    AppTestFolder folder;
+    AppTestFolder after;
+    const std::string path = folder.file("logs.db");
+    SqliteArchiver writer {ZelString(path)};
+    ASSERT_TRUE(writer.open());
+    ASSERT_TRUE(writer.archiveLocked(site("North", "a", {{10001, "one"}, {3, "two"}, {4, "three"}})));
+    SiteInfo open;
+    open.siteName = u"Unfinished";
+    ASSERT_TRUE(writer.beginSite(open));
+    ASSERT_TRUE(writer.storeEntry(5, 1003, "four"));
+    // What a crash leaves on disk: the file and the log beside it.
+    ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
+    const std::string copy = after.file("logs.db");
+    std::filesystem::copy_file(path, copy);
+    std::filesystem::copy_file(path + "-wal", copy + "-wal");
+
+    SqliteArchiver chosen(ZelString(copy), SqliteArchiver::OpenMode::ReadOnly);
+    ASSERT_TRUE(chosen.open());
+    EXPECT_EQ(chosen.count(LogQueryFilter()), 3);
+    chosen.close();
+
+    SqliteArchiver restarted {ZelString(copy)};
+    ASSERT_TRUE(restarted.open());
+    EXPECT_EQ(restarted.count(LogQueryFilter()), 3);
+    restarted.close();
+    EXPECT_FALSE(std::filesystem::exists(copy + "-wal"));
+    Reader reader(copy);
+    EXPECT_EQ(
+        reader.rows("SELECT id FROM logs ORDER BY num"), (std::vector<std::string> {"10001", "3", "4"}));
 }
 
 TEST(BackupDatabasePathTest, NamesTheFileAfterTheFetchAndItsTime)

@@ -5,10 +5,18 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <strings.h>
 #include <thread>
@@ -86,7 +94,130 @@ i32 clampToI32(sqlite3_int64 v)
     return static_cast<i32>(v);
 }
 
+// The file's header says its journal is a write-ahead log.
+bool inWriteAheadLogMode(const std::string& file)
+{
+    char header[20] = {};
+    std::ifstream in(file, std::ios::binary);
+    return in.read(header, sizeof header) && std::memcmp(header, "SQLite format 3", 16) == 0
+        && header[18] == 2 && header[19] == 2;
+}
+
+bool hasContent(const std::string& file)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    return !error && size > 0;
+}
+
+// False when the file is a write-ahead-log file that the connection cannot read as it lies
+// (its side files cannot be made there) and no log beside it holds committed rows.
+bool readableWhereItLies(sqlite3* db, const std::string& file)
+{
+    if (!inWriteAheadLogMode(file) || hasContent(file + "-wal"))
+        return true;
+    const int rc = sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) & 0xff;
+    return rc != SQLITE_READONLY && rc != SQLITE_CANTOPEN;
+}
+
+// The file as a URI that reads it without locks or side files.
+std::string immutableUri(const std::string& file)
+{
+    std::string uri = file.starts_with('/') ? "file://" : "file:";
+    for (const char c : file) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("/-._~", c) != nullptr) {
+            uri += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            uri += escaped;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 } // namespace
+
+// Copies the write-ahead log's committed pages back into the file on a thread and connection of
+// its own, so that neither a site's commit nor the next site's rows wait for the copy.
+// Thread-safe: request, waitIdle and logFrames from the writer; the copy runs on its own thread.
+// guarded by _mutex: _requested, _copying, _logFrames.
+class SqliteArchiver::Checkpointer {
+public:
+    // Null when its connection cannot be opened.
+    static std::unique_ptr<Checkpointer> start(const char* file)
+    {
+        sqlite3* db = nullptr;
+        // A connection takes the log up only once it has read the file.
+        if (file == nullptr || sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+            || sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return nullptr;
+        }
+        return std::unique_ptr<Checkpointer>(new Checkpointer(db));
+    }
+    // Waits for a copy under way.
+    ~Checkpointer()
+    {
+        _thread.request_stop();
+        _thread.join();
+        sqlite3_close(_db);
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+    void request()
+    {
+        std::lock_guard lock(_mutex);
+        _requested = true;
+        _changed.notify_all();
+    }
+    // Returns once no copy is asked for or under way.
+    void waitIdle()
+    {
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [this] { return !_requested && !_copying; });
+    }
+    // The log's length in pages when the last copy ended.
+    int logFrames()
+    {
+        std::lock_guard lock(_mutex);
+        return _logFrames;
+    }
+
+private:
+    explicit Checkpointer(sqlite3* db)
+        : _db(db)
+        , _thread([this](std::stop_token stop) { run(stop); })
+    {
+    }
+
+    void run(std::stop_token stop)
+    {
+        std::unique_lock lock(_mutex);
+        while (_changed.wait(lock, stop, [this] { return _requested; })) {
+            _requested = false;
+            _copying = true;
+            lock.unlock();
+            // Readers are never waited for: pages a reader still needs are copied next time.
+            int frames = 0;
+            sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, nullptr);
+            lock.lock();
+            _copying = false;
+            _logFrames = frames;
+            _changed.notify_all();
+        }
+    }
+
+    sqlite3* const _db;
+    std::mutex _mutex;
+    std::condition_variable_any _changed;
+    bool _requested = false;
+    bool _copying = false;
+    int _logFrames = 0;
+    std::jthread _thread;
+};
 
 SqliteArchiver::SqliteArchiver(ZelString path, OpenMode mode)
     : Archiver(std::move(path))
@@ -114,7 +245,15 @@ bool SqliteArchiver::open()
     const int flags
         = _mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (rc == SQLITE_OK && _mode == OpenMode::ReadOnly && !readableWhereItLies(db, file)) {
+        // A write-ahead-log file at rest in a folder this program cannot write: its side files
+        // cannot be made, and with no log beside it the file alone holds every committed row.
+        sqlite3_close(db);
+        db = nullptr;
+        rc = sqlite3_open_v2(
+            immutableUri(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    }
     if (rc != SQLITE_OK) {
         _error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
@@ -123,9 +262,6 @@ bool SqliteArchiver::open()
     // The viewer, the writer and a second program meet on the same file: they wait for each
     // other instead of failing at once.
     sqlite3_busy_handler(db, &SqliteArchiver::onBusy, this);
-    // The default rollback journal stays: write-ahead logging commits a fetch's sites no faster
-    // here (64 sites x 10,000 rows: 1,072 ms against 1,025), and its mode stays in the file, which
-    // then needs its side files to be read from a folder the program cannot write.
     _db = db;
     _opened = true;
     _error.clear();
@@ -143,6 +279,8 @@ int SqliteArchiver::onBusy(void* self, int attempt)
 {
     // Runs inside a statement, so the archiver's lock is held by this thread.
     auto& archiver = *static_cast<SqliteArchiver*>(self);
+    if (archiver._noWait)
+        return 0;
     const auto now = std::chrono::steady_clock::now();
     if (attempt == 0)
         archiver._busySince = now;
@@ -167,9 +305,62 @@ void SqliteArchiver::close()
     // An unfinished site is not stored.
     if (sqlite3_get_autocommit(_db) == 0)
         execute("ROLLBACK TRANSACTION");
+    // Its connection would keep the file from being its writer's last.
+    _checkpointer.reset();
+    if (_mode == OpenMode::ReadWriteCreate)
+        leaveWriteAheadLog();
     sqlite3_close(_db);
     _db = nullptr;
     _opened = false;
+}
+
+bool SqliteArchiver::useWriteAheadLog()
+{
+    // With the rollback journal, a site that outgrows the page cache locks every reader out
+    // until its commit: a view during a 1,000,000-record site waited out its 5 s, then failed.
+    // The log lets readers read on, for 5-15 % more time on a bare insert of the same rows
+    // (1,000,000: 1,690 ms against 1,780-1,950); synchronous=NORMAL saved nothing measurable.
+    if (_writeAheadLog)
+        return true;
+    char** table = nullptr;
+    int rows = 0;
+    int columns = 0;
+    if (sqlite3_get_table(_db, "PRAGMA journal_mode=WAL", &table, &rows, &columns, nullptr) != SQLITE_OK) {
+        noteError();
+        sqlite3_free_table(table);
+        return false;
+    }
+    // A file that cannot take the log (its folder's file system shares no memory) keeps the
+    // rollback journal.
+    _writeAheadLog = rows == 1 && columns == 1 && table[1] != nullptr && strcasecmp(table[1], "wal") == 0;
+    sqlite3_free_table(table);
+    // The copy back into the file moves off the writer's path (without it: 16 sites x 100,000
+    // rows, 1,590-1,680 ms with the rollback journal, 1,860-2,230 with the log).
+    if (_writeAheadLog && !_checkpointer) {
+        _checkpointer = Checkpointer::start(sqlite3_db_filename(_db, "main"));
+        if (_checkpointer)
+            sqlite3_exec(_db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    }
+    return true;
+}
+
+void SqliteArchiver::leaveWriteAheadLog()
+{
+    // Files at rest keep the rollback journal, so that a reader that cannot make the log's side
+    // files (in a folder it cannot write) still reads them. Only the file's last connection can
+    // switch it back; none waits to be the last.
+    const std::string cause = _error;
+    _noWait = true;
+    char** table = nullptr;
+    int rows = 0;
+    int columns = 0;
+    if (sqlite3_get_table(_db, "PRAGMA journal_mode", &table, &rows, &columns, nullptr) == SQLITE_OK
+        && rows == 1 && columns == 1 && table[1] != nullptr && strcasecmp(table[1], "wal") == 0)
+        sqlite3_exec(_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    sqlite3_free_table(table);
+    _noWait = false;
+    _writeAheadLog = false;
+    _error = cause;
 }
 
 ZelString SqliteArchiver::lastError() const
@@ -259,9 +450,14 @@ bool SqliteArchiver::beginSite(const SiteInfo& site)
     }
     if (_insert != nullptr)
         rollbackSite();
-    if (!makeTableIfMissing())
+    if (!useWriteAheadLog() || !makeTableIfMissing())
         return false;
-    if (!execute("BEGIN TRANSACTION"))
+    // A site that starts while the log is wholly copied starts the log afresh; otherwise the log
+    // grows by the site. Past a bound, the copy under way is waited for.
+    if (_checkpointer && _checkpointer->logFrames() > kLogFramesBeforeWait)
+        _checkpointer->waitIdle();
+    // The writer's lock is taken here, where its wait belongs, rather than at the first row.
+    if (!execute("BEGIN IMMEDIATE TRANSACTION"))
         return false;
     Statement insert(_db, kInsert);
     if (!insert) {
@@ -290,7 +486,9 @@ bool SqliteArchiver::ensureTable()
         return false;
     }
     // A site's transaction is open only on an existing table.
-    return _insert != nullptr || makeTableIfMissing();
+    if (_insert != nullptr)
+        return true;
+    return useWriteAheadLog() && makeTableIfMissing();
 }
 
 bool SqliteArchiver::storeEntry(i32 id, std::time_t time, const std::string& utf8Text)
@@ -348,8 +546,11 @@ bool SqliteArchiver::commitSite()
     if (!siteTransactionOpen())
         return false;
     finalizeInsert();
-    if (execute("END TRANSACTION"))
+    if (execute("END TRANSACTION")) {
+        if (_checkpointer)
+            _checkpointer->request();
         return true;
+    }
     // Nothing of a failed site stays, so a retry of it cannot store its entries twice.
     const std::string cause = _error;
     execute("ROLLBACK TRANSACTION");

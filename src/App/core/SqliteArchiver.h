@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct sqlite3;
@@ -33,7 +34,7 @@ public:
 
     // One site's transaction fed entry by entry: beginSite, storeEntry for each, then commitSite,
     // or rollbackSite to store none of them. Each call takes the lock; another connection sees
-    // the rows only after the commit.
+    // the rows only after the commit, and meanwhile reads the committed ones without waiting.
     bool beginSite(const SiteInfo& site);
     // Makes the table, in a commit of its own, when the file has none; beginSite does so too.
     bool ensureTable();
@@ -75,11 +76,21 @@ public:
     static std::string likeParameter(const ZelString& siteName);
 
 private:
+    class Checkpointer;
+    // The log's length, in pages, past which a site waits for the copy back into the file
+    // before it starts: about 64 MiB with the usual page size.
+    static constexpr int kLogFramesBeforeWait = 16384;
+
     // Empty when the question could not be asked (a lock, an unreadable file).
     std::optional<bool> tableExists();
     bool createTable();
     bool makeTableIfMissing();
     bool execute(const char* sql);
+    // Puts the file in write-ahead-log mode before this connection writes it; false (with the
+    // cause) when the file could not be asked.
+    bool useWriteAheadLog();
+    // Returns the file to the rollback journal when this is its last connection.
+    void leaveWriteAheadLog();
     void finalizeInsert();
     // Keeps the connection's message for the failure just seen.
     void noteError();
@@ -99,6 +110,11 @@ private:
     std::chrono::milliseconds _busyWait {kBusyTimeoutMs};
     std::function<bool()> _busyCancelled;
     std::chrono::steady_clock::time_point _busySince;
+    // Set while a statement must not wait for another connection.
+    bool _noWait = false;
+    bool _writeAheadLog = false;
+    // Only while the file is in write-ahead-log mode and this connection writes it.
+    std::unique_ptr<Checkpointer> _checkpointer;
 };
 
 } // namespace Tavo::Kestrom
