@@ -151,7 +151,8 @@ public:
         sqlite3* db = nullptr;
         // A connection takes the log up only once it has read the file.
         if (file == nullptr || sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-            || sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            || sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr)
+                != SQLITE_OK) {
             sqlite3_close(db);
             return nullptr;
         }
@@ -318,8 +319,8 @@ bool SqliteArchiver::useWriteAheadLog()
 {
     // With the rollback journal, a site that outgrows the page cache locks every reader out
     // until its commit: a view during a 1,000,000-record site waited out its 5 s, then failed.
-    // The log lets readers read on, for 5-15 % more time on a bare insert of the same rows
-    // (1,000,000: 1,690 ms against 1,780-1,950); synchronous=NORMAL saved nothing measurable.
+    // With the log the same view takes its idle time (median 1.03x, longest 1.8x), and the sites
+    // are written twice; synchronous=NORMAL saved nothing measurable, so commits stay durable.
     if (_writeAheadLog)
         return true;
     char** table = nullptr;
@@ -334,8 +335,8 @@ bool SqliteArchiver::useWriteAheadLog()
     // rollback journal.
     _writeAheadLog = rows == 1 && columns == 1 && table[1] != nullptr && strcasecmp(table[1], "wal") == 0;
     sqlite3_free_table(table);
-    // The copy back into the file moves off the writer's path (without it: 16 sites x 100,000
-    // rows, 1,590-1,680 ms with the rollback journal, 1,860-2,230 with the log).
+    // The copy back into the file moves off the writer's path: 16 sites x 100,000 records are
+    // fetched in 1.24x a bare insert with it, 1.41x without (1.16x with the rollback journal).
     if (_writeAheadLog && !_checkpointer) {
         _checkpointer = Checkpointer::start(sqlite3_db_filename(_db, "main"));
         if (_checkpointer)
