@@ -1207,6 +1207,45 @@ TEST_F(FetchEngineTest, ADatabaseThatCannotBeWrittenGivesItsCause)
     EXPECT_EQ(view.popups.back(), "There is no saved log.");
 }
 
+// The writer's connection outlives a fetch; a log database the operator deletes or moves away
+// between two fetches must not take the next fetch's rows with it.
+TEST_F(FetchEngineTest, ALogDatabaseDeletedOrMovedBetweenFetchesIsMadeAfreshByTheNext)
+{
+    struct Case {
+        const char* what;
+        bool moveAway; // else deleted, with its side files
+    };
+    const Case cases[] = {{"deleted", false}, {"moved", true}};
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot"), systemRecord(kT2, 2, "Login")}};
+    admin.script("10.0.0.1", recorder);
+    configure({site("1", "Alpha", "10.0.0.1")}, {10001});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string logs = folder.file("logs.db");
+        const std::string away = folder.file(std::string(c.what) + ".db");
+        view.lines.clear();
+        ASSERT_TRUE(fetch());
+        ASSERT_EQ(rows().size(), 1u);
+        if (c.moveAway) {
+            std::filesystem::rename(logs, away);
+        } else {
+            for (const char* side : {"", "-wal", "-shm", "-journal"})
+                std::filesystem::remove(logs + side);
+        }
+
+        view.lines.clear();
+        ASSERT_TRUE(fetch());
+        EXPECT_TRUE(linesMentioning("Cannot").empty()) << ::testing::PrintToString(linesMentioning("Cannot"));
+        EXPECT_EQ(rows().size(), 1u);
+        // A moved file keeps every row it had, those still in the log beside its old name too.
+        if (c.moveAway) {
+            EXPECT_EQ(rows(away).size(), 1u);
+        }
+        std::filesystem::remove(logs);
+    }
+}
+
 TEST_F(FetchEngineTest, ViewingLogsWhileAFetchWritesWaitsAndBothSucceed)
 {
     generatedSites(8, 4, 300);

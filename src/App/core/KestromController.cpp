@@ -493,16 +493,21 @@ void KestromController::onArchiveStep()
 
 void KestromController::siteDone()
 {
-    std::lock_guard state(_stateLock);
-    if (_fetchOutstanding <= 0)
-        return;
-    if (--_fetchOutstanding == 0 && isFetchState(_operationState) && !_finishPosted) {
+    {
+        std::lock_guard state(_stateLock);
+        if (_fetchOutstanding <= 0)
+            return;
+        if (--_fetchOutstanding != 0 || !isFetchState(_operationState) || _finishPosted)
+            return;
         _finishPosted = true;
-        _ui.post([this]() {
-            if (!destroying())
-                finishFetch();
-        });
     }
+    // The backup's close waits for its log to be copied into the file: here, off the window's
+    // thread, so that the file is whole at rest once "Done." shows.
+    closeBackupArchive();
+    _ui.post([this]() {
+        if (!destroying())
+            finishFetch();
+    });
 }
 
 void KestromController::finishFetch()
@@ -515,7 +520,10 @@ void KestromController::finishFetch()
     }
     saveFetchResults();
     setOperationState(Idle);
-    closeArchivers();
+    // The writer's connection stays open: its close would wait for the last site's copy from the
+    // log into the file, which goes on behind the next view instead.
+    _mainArchiver.close();
+    closeBackupArchive();
     if (destroying())
         return;
     _view.enablePages(true);
@@ -761,6 +769,11 @@ void KestromController::closeArchivers()
 {
     _mainArchiver.close();
     _storeArchiver.close();
+    closeBackupArchive();
+}
+
+void KestromController::closeBackupArchive()
+{
     std::lock_guard backup(_backupLock);
     if (_backupArchiver)
         _backupArchiver->close();

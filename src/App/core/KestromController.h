@@ -165,6 +165,7 @@ private:
     bool archiveQueueEmpty() const;
     void openBackupArchive();
     void closeArchivers();
+    void closeBackupArchive();
     // A fetch site reached its end (stored, or given up); the last one posts finishFetch.
     void siteDone();
     void finishFetch();

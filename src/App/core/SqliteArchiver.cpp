@@ -234,8 +234,13 @@ SqliteArchiver::~SqliteArchiver()
 bool SqliteArchiver::open()
 {
     std::lock_guard guard(_lock);
-    if (_db != nullptr)
-        return true;
+    if (_db != nullptr) {
+        // A connection kept open between fetches would write a file deleted or moved meanwhile
+        // where nobody finds it: the file under the name is opened instead, made afresh if none.
+        if (_insert != nullptr || !fileMoved())
+            return true;
+        close();
+    }
     std::string file;
     try {
         file = wideToNarrow(_path);
@@ -267,6 +272,12 @@ bool SqliteArchiver::open()
     _opened = true;
     _error.clear();
     return true;
+}
+
+bool SqliteArchiver::fileMoved()
+{
+    int moved = 0;
+    return sqlite3_file_control(_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
 }
 
 void SqliteArchiver::setBusyWait(std::chrono::milliseconds wait, std::function<bool()> cancelled)

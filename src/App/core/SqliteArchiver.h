@@ -25,6 +25,7 @@ public:
     explicit SqliteArchiver(ZelString path, OpenMode mode = OpenMode::ReadWriteCreate);
     ~SqliteArchiver() override;
 
+    // Also reopens a connection whose file was deleted or moved since, unless a site is open.
     bool open() override;
     void close() override;
     i32 count(const LogQueryFilter& filter) override;
@@ -86,6 +87,8 @@ private:
     bool createTable();
     bool makeTableIfMissing();
     bool execute(const char* sql);
+    // The open file is no longer the one under its name (deleted, moved or replaced).
+    bool fileMoved();
     // Puts the file in write-ahead-log mode before this connection writes it; false (with the
     // cause) when the file could not be asked.
     bool useWriteAheadLog();
