@@ -443,6 +443,11 @@ void KestromController::startFetch()
     _view.setSiteCount(count);
     _view.updateStatusText();
     openBackupArchive();
+    {
+        std::lock_guard queue(_archiveQueueLock);
+        _readyWanted = true;
+    }
+    _archiveWork.notify_all();
     _view.enablePages(false);
     _connector.start([this](std::stop_token token) { connectorLoop(token); });
 }
@@ -787,7 +792,7 @@ std::shared_ptr<SiteLogStream> KestromController::nextStream(std::stop_token tok
     bool arrived = false;
     auto pick = [&] {
         chosen.reset();
-        arrived = false;
+        arrived = _readyWanted;
         for (const auto& stream : _archiveQueue) {
             arrived = arrived || !stream->readied;
             if (stream->complete) {
@@ -802,6 +807,7 @@ std::shared_ptr<SiteLogStream> KestromController::nextStream(std::stop_token tok
     // Bounded, though every change notifies: a missed wake-up costs a second, never a hang.
     if (!_archiveWork.wait_for(queue, token, std::chrono::seconds(1), pick))
         return nullptr;
+    _readyWanted = false;
     for (const auto& stream : _archiveQueue)
         stream->readied = true;
     if (chosen) {
@@ -810,9 +816,10 @@ std::shared_ptr<SiteLogStream> KestromController::nextStream(std::stop_token tok
         wakeConnector();
         return chosen;
     }
-    // A session has just started: the file is opened and its table made while it logs in,
-    // rather than after its first page. Only a head start: a lock another program holds is
-    // waited for by the site's own transaction, not here, where no site is being stored.
+    // A fetch or a session has just started: the file is opened and its table made while the
+    // session connects and logs in, rather than after its first page. Only a head start: a lock
+    // another program holds is waited for by the site's own transaction, not here, where no site
+    // is being stored.
     queue.unlock();
     _readying = true;
     if (_storeArchiver.open())

@@ -235,6 +235,8 @@ private:
     std::list<std::shared_ptr<SiteLogStream>> _archiveQueue;
     std::size_t _bufferedBytes = 0;
     std::size_t _logMemoryBudget = kDefaultLogMemoryBudget;
+    // A fetch has started: the writer readies the database while the first session connects.
+    bool _readyWanted = false;
 
     // guarded by _wakeLock:
     u64 _connectorWakes = 0;

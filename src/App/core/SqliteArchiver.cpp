@@ -141,29 +141,20 @@ std::string immutableUri(const std::string& file)
 
 // Copies the write-ahead log's committed pages back into the file on a thread and connection of
 // its own, so that neither a site's commit nor the next site's rows wait for the copy.
-// Thread-safe: request, waitIdle and logFrames from the writer; the copy runs on its own thread.
-// guarded by _mutex: _requested, _copying, _logFrames.
+// Thread-safe: request, waitIdle, logFrames and failed from the writer; the copy runs on its own
+// thread. guarded by _mutex: _requested, _copying, _logFrames, _failed.
 class SqliteArchiver::Checkpointer {
 public:
-    // Null when its connection cannot be opened.
-    static std::unique_ptr<Checkpointer> start(const char* file)
+    // Its connection is opened on its thread too, off the writer's way to its first row.
+    explicit Checkpointer(std::string file)
+        : _thread([this, file = std::move(file)](std::stop_token stop) { run(stop, file); })
     {
-        sqlite3* db = nullptr;
-        // A connection takes the log up only once it has read the file.
-        if (file == nullptr || sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-            || sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr)
-                != SQLITE_OK) {
-            sqlite3_close(db);
-            return nullptr;
-        }
-        return std::unique_ptr<Checkpointer>(new Checkpointer(db));
     }
     // Waits for a copy under way.
     ~Checkpointer()
     {
         _thread.request_stop();
         _thread.join();
-        sqlite3_close(_db);
     }
     Checkpointer(const Checkpointer&) = delete;
     Checkpointer& operator=(const Checkpointer&) = delete;
@@ -178,7 +169,7 @@ public:
     void waitIdle()
     {
         std::unique_lock lock(_mutex);
-        _changed.wait(lock, [this] { return !_requested && !_copying; });
+        _changed.wait(lock, [this] { return _failed || (!_requested && !_copying); });
     }
     // The log's length in pages when the last copy ended.
     int logFrames()
@@ -186,36 +177,46 @@ public:
         std::lock_guard lock(_mutex);
         return _logFrames;
     }
-
-private:
-    explicit Checkpointer(sqlite3* db)
-        : _db(db)
-        , _thread([this](std::stop_token stop) { run(stop); })
+    // Its connection could not be opened: it copies nothing.
+    bool failed()
     {
+        std::lock_guard lock(_mutex);
+        return _failed;
     }
 
-    void run(std::stop_token stop)
+private:
+    void run(std::stop_token stop, const std::string& file)
     {
+        sqlite3* db = nullptr;
+        // A connection takes the log up only once it has read the file; the writer's first
+        // statements run meanwhile, so a brief lock is waited for.
+        const bool opened = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_busy_timeout(db, 1000) == SQLITE_OK
+            && sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
         std::unique_lock lock(_mutex);
-        while (_changed.wait(lock, stop, [this] { return _requested; })) {
+        _failed = !opened;
+        _changed.notify_all();
+        while (opened && _changed.wait(lock, stop, [this] { return _requested; })) {
             _requested = false;
             _copying = true;
             lock.unlock();
             // Readers are never waited for: pages a reader still needs are copied next time.
             int frames = 0;
-            sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, nullptr);
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, nullptr);
             lock.lock();
             _copying = false;
             _logFrames = frames;
             _changed.notify_all();
         }
+        lock.unlock();
+        sqlite3_close(db);
     }
 
-    sqlite3* const _db;
     std::mutex _mutex;
     std::condition_variable_any _changed;
     bool _requested = false;
     bool _copying = false;
+    bool _failed = false;
     int _logFrames = 0;
     std::jthread _thread;
 };
@@ -349,9 +350,11 @@ bool SqliteArchiver::useWriteAheadLog()
     // The copy back into the file moves off the writer's path: 16 sites x 100,000 records are
     // fetched in 1.24x a bare insert with it, 1.41x without (1.16x with the rollback journal).
     if (_writeAheadLog && !_checkpointer) {
-        _checkpointer = Checkpointer::start(sqlite3_db_filename(_db, "main"));
-        if (_checkpointer)
+        const char* file = sqlite3_db_filename(_db, "main");
+        if (file != nullptr && *file != 0) {
+            _checkpointer = std::make_unique<Checkpointer>(file);
             sqlite3_exec(_db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+        }
     }
     return true;
 }
@@ -464,6 +467,11 @@ bool SqliteArchiver::beginSite(const SiteInfo& site)
         rollbackSite();
     if (!useWriteAheadLog() || !makeTableIfMissing())
         return false;
+    // Without its copier the writer copies the log itself, as SQLite does by default.
+    if (_checkpointer && _checkpointer->failed()) {
+        _checkpointer.reset();
+        sqlite3_exec(_db, "PRAGMA wal_autocheckpoint=1000", nullptr, nullptr, nullptr);
+    }
     // A site that starts while the log is wholly copied starts the log afresh; otherwise the log
     // grows by the site. Past a bound, the copy under way is waited for.
     if (_checkpointer && _checkpointer->logFrames() > kLogFramesBeforeWait)
