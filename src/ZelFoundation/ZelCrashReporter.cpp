@@ -618,22 +618,6 @@ bool makeFolder(const char* folder)
     return true;
 }
 
-bool writeAll(int fd, const void* data, std::size_t size)
-{
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t done = write(fd, bytes, size);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += done;
-        size -= static_cast<std::size_t>(done);
-    }
-    return true;
-}
-
 bool CrashReporter::writeReport(
     const ZelFaultContext* context, const ThrowSite* thrown, const ZelString& name, bool coreDump)
 {
@@ -653,7 +637,7 @@ bool CrashReporter::writeReport(
                 = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
             if (fd >= 0) {
                 // UTF-16LE (the host's order) with the terminating NUL.
-                written = writeAll(fd, text.units, (text.length + 1) * sizeof(char16_t));
+                written = detail::writeAll(fd, text.units, (text.length + 1) * sizeof(char16_t));
                 close(fd);
             }
         }
@@ -756,5 +740,25 @@ const char* crashReportFolder()
 {
     return state.folder;
 }
+
+namespace detail {
+
+bool writeAll(int fd, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t done = write(fd, bytes, size);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+} // namespace detail
 
 } // namespace Tavo

@@ -2,6 +2,7 @@
 // Crash reports: a ".dmz" text report (UTF-16LE) and, for real faults only (fault signals and
 // failed assertions) a ".dmp" compact core of the process's threads, both in
 // $XDG_STATE_HOME/kestrom/ (default ~/.local/state/kestrom/).
+#include <cstddef>
 #include <ctime>
 #include <signal.h>
 #include <ucontext.h>
@@ -44,5 +45,10 @@ void reloadCrashReportFolder();
 const char* crashReportFolder();
 // The clock that dates report names (null: the system's).
 void setCrashReportClock(std::time_t (*clock)());
+
+namespace detail {
+// Writes every byte, through interruptions; async-signal-safe, for the crash paths.
+bool writeAll(int fd, const void* data, std::size_t size);
+} // namespace detail
 
 } // namespace Tavo

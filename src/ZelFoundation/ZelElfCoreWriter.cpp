@@ -166,22 +166,6 @@ ssize_t readSmallFile(const char* path, void* out, std::size_t capacity)
     return static_cast<ssize_t>(used);
 }
 
-bool writeAll(int fd, const void* data, std::size_t size)
-{
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t done = write(fd, bytes, size);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += done;
-        size -= static_cast<std::size_t>(done);
-    }
-    return true;
-}
-
 u64 parseHex(const char*& p)
 {
     u64 value = 0;
