@@ -14,6 +14,7 @@
 #include <future>
 #include <grp.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -674,6 +675,41 @@ TEST(SqliteArchiverTest, ALogLeftBesideTheFileByACrashLosesNoCommittedSite)
     Reader reader(copy);
     EXPECT_EQ(
         reader.rows("SELECT id FROM logs ORDER BY num"), (std::vector<std::string> {"10001", "3", "4"}));
+}
+
+// The writer's connection stays open between fetches: a site whose copy into the file a reader
+// held back must still reach the file, so that the file alone holds it, with no site after it.
+TEST(SqliteArchiverTest, ASiteAReaderHeldInTheLogReachesTheFileOnceTheReaderEnds)
+{
+    AppTestFolder folder;
+    AppTestFolder after;
+    const std::string path = folder.file("logs.db");
+    SqliteArchiver writer {ZelString(path)};
+    ASSERT_TRUE(writer.open());
+    ASSERT_TRUE(writer.archiveLocked(site("North", "a", {{10001, "one"}})));
+    {
+        Reader reader(path);
+        ASSERT_TRUE(reader.execute("BEGIN"));
+        ASSERT_EQ(reader.rows("SELECT COUNT(*) FROM logs"), std::vector<std::string> {"1"});
+        ASSERT_TRUE(writer.archiveLocked(site("South", "b", {{3, "two"}, {4, "three"}})));
+        // Long enough for the copy the commit asked for to meet the reader.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(reader.execute("COMMIT"));
+    }
+    // A copy of the file alone, as a backup tool would take it while the program runs.
+    const std::string copy = after.file("logs.db");
+    std::vector<std::string> counted;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const char* side : {"", "-wal", "-shm"})
+            std::filesystem::remove(copy + side);
+        std::filesystem::copy_file(path, copy);
+        counted = Reader(copy).rows("SELECT COUNT(*) FROM logs");
+        if (counted == std::vector<std::string> {"3"})
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(counted, std::vector<std::string> {"3"});
 }
 
 TEST(BackupDatabasePathTest, NamesTheFileAfterTheFetchAndItsTime)

@@ -196,14 +196,25 @@ private:
         std::unique_lock lock(_mutex);
         _failed = !opened;
         _changed.notify_all();
-        while (opened && _changed.wait(lock, stop, [this] { return _requested; })) {
+        bool behind = false;
+        while (opened) {
+            const auto asked = [this] { return _requested; };
+            // Readers are never waited for: pages a reader still needed are tried again a little
+            // later, so the file is whole soon after the last site even with no site after it.
+            if (behind)
+                _changed.wait_for(lock, stop, std::chrono::seconds(1), asked);
+            else
+                _changed.wait(lock, stop, asked);
+            if (stop.stop_requested())
+                break;
             _requested = false;
             _copying = true;
             lock.unlock();
-            // Readers are never waited for: pages a reader still needs are copied next time.
             int frames = 0;
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, nullptr);
+            int copied = 0;
+            const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
             lock.lock();
+            behind = rc == SQLITE_OK && copied < frames;
             _copying = false;
             _logFrames = frames;
             _changed.notify_all();
