@@ -212,7 +212,8 @@ private:
             lock.unlock();
             int frames = 0;
             int copied = 0;
-            const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+            const int rc
+                = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
             lock.lock();
             behind = rc == SQLITE_OK && copied < frames;
             _copying = false;
