@@ -234,20 +234,6 @@ struct Mapping {
     char path[PATH_MAX] = {}; // empty for anonymous memory
 };
 
-unsigned long long parseHex(const char*& p)
-{
-    unsigned long long value = 0;
-    for (;; ++p) {
-        const char c = *p;
-        if (c >= '0' && c <= '9')
-            value = value << 4 | static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            value = value << 4 | static_cast<unsigned>(c - 'a' + 10);
-        else
-            return value;
-    }
-}
-
 // Looks address up in /proc/self/maps.
 bool findMapping(unsigned long long address, Mapping& result)
 {
@@ -278,10 +264,10 @@ bool findMapping(unsigned long long address, Mapping& result)
             lineLength = 0;
             // start-end perms offset dev inode   path
             const char* p = line;
-            const unsigned long long start = parseHex(p);
+            const unsigned long long start = detail::parseHex(p);
             if (*p++ != '-')
                 continue;
-            const unsigned long long end = parseHex(p);
+            const unsigned long long end = detail::parseHex(p);
             if (*p++ != ' ')
                 continue;
             const bool exec = p[0] && p[1] && p[2] == 'x';
@@ -742,6 +728,20 @@ const char* crashReportFolder()
 }
 
 namespace detail {
+
+unsigned long long parseHex(const char*& p)
+{
+    unsigned long long value = 0;
+    for (;; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9')
+            value = value << 4 | static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            value = value << 4 | static_cast<unsigned>(c - 'a' + 10);
+        else
+            return value;
+    }
+}
 
 bool writeAll(int fd, const void* data, std::size_t size)
 {

@@ -49,6 +49,8 @@ void setCrashReportClock(std::time_t (*clock)());
 namespace detail {
 // Writes every byte, through interruptions; async-signal-safe, for the crash paths.
 bool writeAll(int fd, const void* data, std::size_t size);
+// Reads lowercase hex digits from p, leaving p at the first other character; async-signal-safe.
+unsigned long long parseHex(const char*& p);
 } // namespace detail
 
 } // namespace Tavo

@@ -166,20 +166,6 @@ ssize_t readSmallFile(const char* path, void* out, std::size_t capacity)
     return static_cast<ssize_t>(used);
 }
 
-u64 parseHex(const char*& p)
-{
-    u64 value = 0;
-    for (;; ++p) {
-        const char c = *p;
-        if (c >= '0' && c <= '9')
-            value = value << 4 | static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            value = value << 4 | static_cast<unsigned>(c - 'a' + 10);
-        else
-            return value;
-    }
-}
-
 void registersFromContext(const mcontext_t& context, user_regs_struct& regs)
 {
     const greg_t* g = context.gregs;
