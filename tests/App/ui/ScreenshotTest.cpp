@@ -76,6 +76,15 @@ private:
     pid_t _pid = -1;
 };
 
+// One server for the whole process: the application stays connected to the display it first
+// opened, so a second server for a later test would leave it talking to a dead one.
+bool virtualDisplayStarted()
+{
+    static VirtualDisplay display;
+    static const bool started = display.start();
+    return started;
+}
+
 bool saveWindow(QWidget* window, const QString& file)
 {
     QDir().mkpath(QStringLiteral("screenshots"));
@@ -105,8 +114,7 @@ KestromController::Timing quickClose()
 
 TEST(ScreenshotTest, MainWindowAndHealthPage)
 {
-    VirtualDisplay display;
-    if (!display.start())
+    if (!virtualDisplayStarted())
         GTEST_SKIP() << "no Xvfb";
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     windowApplication();
@@ -151,8 +159,7 @@ TEST(ScreenshotTest, MainWindowAndHealthPage)
 
 TEST(ScreenshotTest, SettingsSaveFailureBoxes)
 {
-    VirtualDisplay display;
-    if (!display.start())
+    if (!virtualDisplayStarted())
         GTEST_SKIP() << "no Xvfb";
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     windowApplication();
