@@ -1773,3 +1773,45 @@ TEST_P(FetchDiskFailureTest, EachDatabaseHoldsASiteWholeOrNotAtAllAndTheResultsT
     for (const SiteInfo& s : this->saved().sites)
         EXPECT_EQ(s.siteFetchResult, 0) << s.address.toUtf8();
 }
+
+// A commit whose sync failed has written its pages into the log all the same. While an earlier
+// site's pages wait there (a viewer's read keeps them from the file) and the disk still fails as
+// the program closes, the log stays beside the file: its next open must not bring back the site
+// that was reported as not stored.
+TEST_F(FetchEngineTest, ASiteWhoseCommitFailedDoesNotComeBackWithTheLogAfterTheProgramCloses)
+{
+    FailingVfs& disk = FailingVfs::instance();
+    RecorderScript alpha;
+    alpha.systemPages = {{systemRecord(kT1, 1, "Alpha boot")}};
+    alpha.holdLogs = true;
+    admin.script("10.0.0.1", alpha);
+    RecorderScript bravo;
+    bravo.systemPages = {{systemRecord(kT2, 1, "Bravo boot")}};
+    admin.script("10.0.0.2", bravo);
+    configure({site("1", "Alpha", "10.0.0.1"), site("2", "Bravo", "10.0.0.2")}, {10001});
+    const std::string logs = folder.file("logs.db");
+    makeLogDatabase(logs, "PRAGMA journal_mode=WAL;");
+    sqlite3* viewer = nullptr;
+    ASSERT_EQ(sqlite3_open(logs.c_str(), &viewer), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(viewer, "BEGIN; SELECT COUNT(*) FROM logs;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(ui.drainUntil([&] { return rows().size() == 1; }));
+    disk.arm({logs + "-wal", FailingVfs::Sync, SQLITE_IOERR});
+    sqlite3_exec(viewer, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(viewer);
+    admin.releaseLogs("10.0.0.1");
+    ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+    EXPECT_EQ(linesMentioning("Cannot"),
+        std::vector<std::string> {
+            "Cannot store the logs of Alpha [10.0.0.1] in the log database " + logs + ": disk I/O error"});
+    controller->shutdown();
+    ui.runPending();
+    disk.disarm();
+
+    EXPECT_EQ(rows(logs), (std::vector<Row> {{10001, 1297148760, "Bravo boot", "Bravo", "10.0.0.2"}}));
+    const Configuration c = saved();
+    EXPECT_EQ(c.sites.at(0).siteFetchResult, 2);
+    EXPECT_EQ(c.sites.at(1).siteFetchResult, 0);
+}
