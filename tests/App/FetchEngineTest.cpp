@@ -1657,7 +1657,7 @@ protected:
     }
 
     static constexpr u32 kAlphaPages = 3;
-    static constexpr u32 kAlphaPageSize = 300;
+    static constexpr u32 kAlphaPageSize = 600;
     FailingVfs& disk = FailingVfs::instance();
     std::vector<SiteInfo> sites;
 };
