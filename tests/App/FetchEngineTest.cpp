@@ -6,6 +6,7 @@
 #include "App/core/WhyDisconnectString.h"
 #include "support/AppFetchTestKit.h"
 #include "support/AppTestFolder.h"
+#include "support/FailingVfs.h"
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -1493,4 +1494,324 @@ TEST_F(FetchLockTest, CancelEndsTheWaitAtOnceAndTheWaitingSiteIsNeverSavedAsFetc
     EXPECT_EQ(c.lastSucceeded, 1);
     EXPECT_EQ(c.lastFailed, 1);
     EXPECT_EQ(rows().size(), 1u);
+}
+
+namespace {
+
+// Where in a site's way into a database the disk fails.
+enum class Moment {
+    // The log grows while the site's rows go in (the page cache spills into it).
+    Rows,
+    // The commit's sync of the log.
+    Commit,
+    // The copier's copy of the log into the file, and every copy after it.
+    Copy,
+    // The file's return to the rollback journal as its connection closes.
+    Close,
+};
+// What the operator does once it has failed.
+enum class Ending {
+    WaitForTheEnd,
+    Cancel,
+    CloseTheProgram,
+};
+
+struct DiskCase {
+    bool backup;
+    int error;
+    Moment moment;
+    Ending ending;
+};
+
+std::string caseName(const ::testing::TestParamInfo<DiskCase>& info)
+{
+    static const char* const moments[] = {"Rows", "Commit", "Copy", "Close"};
+    static const char* const endings[] = {"", "Cancel", "ProgramClose"};
+    const DiskCase& c = info.param;
+    return std::string(c.backup ? "Backup" : "Main") + (c.error == SQLITE_FULL ? "Full" : "IoError")
+        + moments[static_cast<int>(c.moment)] + endings[static_cast<int>(c.ending)];
+}
+
+std::vector<DiskCase> diskCases()
+{
+    std::vector<DiskCase> cases;
+    for (const bool backup : {false, true}) {
+        for (const Moment moment : {Moment::Rows, Moment::Commit, Moment::Copy, Moment::Close})
+            for (const int error : {SQLITE_FULL, SQLITE_IOERR})
+                cases.push_back({backup, error, moment, Ending::WaitForTheEnd});
+        // A close fails where nothing waits for it (the main file closes with the program).
+        for (const Moment moment : {Moment::Rows, Moment::Commit, Moment::Copy}) {
+            cases.push_back({backup, SQLITE_FULL, moment, Ending::Cancel});
+            cases.push_back({backup, SQLITE_IOERR, moment, Ending::CloseTheProgram});
+        }
+    }
+    return cases;
+}
+
+// Every connection spills its page cache into the log after a few pages, so a site of a few
+// hundred rows already grows the log before its commit.
+int spillEarly(sqlite3* db, char**, const sqlite3_api_routines*)
+{
+    sqlite3_exec(db, "PRAGMA cache_size=10", nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+} // namespace
+
+// A disk that fills up or fails under the main or the backup database, at each moment of a site's
+// way into it: each database holds every site whole or not at all, also at rest after the program
+// has closed; only a site whose rows are in the log database counts as fetched; each failure names
+// its cause and its database; and a retry of the failed sites stores each row once.
+class FetchDiskFailureTest : public FetchEngineTest, public ::testing::WithParamInterface<DiskCase> {
+protected:
+    void SetUp() override
+    {
+        disk.disarm();
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(spillEarly));
+        timing.workerStop = 0ms;
+        FetchEngineTest::SetUp();
+    }
+    void TearDown() override
+    {
+        disk.release();
+        FetchEngineTest::TearDown();
+        disk.disarm();
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(spillEarly));
+    }
+
+    // Alpha's rows spill into the log; Bravo's two fit in a page.
+    void scriptSites()
+    {
+        RecorderScript alpha;
+        alpha.generatedPages = kAlphaPages;
+        alpha.generatedPageSize = kAlphaPageSize;
+        admin.script("10.0.0.1", alpha);
+        RecorderScript bravo;
+        bravo.systemPages = {{systemRecord(kT1, 1, "Bravo boot"), systemRecord(kT2, 2, "Bravo login")}};
+        admin.script("10.0.0.2", bravo);
+        sites = {site("1", "Alpha", "10.0.0.1"), site("2", "Bravo", "10.0.0.2")};
+    }
+
+    // The rows of the site, each once, as (id, text).
+    static std::vector<std::pair<i32, std::string>> expectedRows(const std::string& address)
+    {
+        std::vector<std::pair<i32, std::string>> out;
+        if (address == "10.0.0.1") {
+            for (const std::string& text : generatedTexts(kAlphaPages, kAlphaPageSize))
+                out.emplace_back(10001, text);
+        } else {
+            out = {{10001, "Bravo boot"}, {10002, "Bravo login"}};
+        }
+        return out;
+    }
+
+    // The sites the file holds; each must be there whole, with every row once, or not at all.
+    std::set<std::string> wholeSites(const std::string& path)
+    {
+        std::map<std::string, std::vector<std::pair<i32, std::string>>> bySite;
+        for (const Row& r : rows(path))
+            bySite[r.address].emplace_back(r.id, r.data);
+        std::set<std::string> out;
+        for (auto& [address, found] : bySite) {
+            std::sort(found.begin(), found.end());
+            EXPECT_EQ(found, expectedRows(address)) << path << " " << address;
+            out.insert(address);
+        }
+        return out;
+    }
+
+    std::string mainPath() { return folder.file("logs.db"); }
+    std::string failingPath() { return GetParam().backup ? backupOfThisFetch() : mainPath(); }
+    std::string cause() const
+    {
+        return GetParam().error == SQLITE_FULL ? "database or disk is full" : "disk I/O error";
+    }
+
+    FailingVfs::Fault fault()
+    {
+        const DiskCase& c = GetParam();
+        FailingVfs::Fault f;
+        f.error = c.error;
+        f.hold = c.ending != Ending::WaitForTheEnd;
+        switch (c.moment) {
+        case Moment::Rows:
+            f.pathEnd = failingPath() + "-wal";
+            f.operations = FailingVfs::Write;
+            // Past the first site's commit if it is Bravo's, and well before Alpha's.
+            f.afterBytes = 6 * 4096;
+            break;
+        case Moment::Commit:
+            f.pathEnd = failingPath() + "-wal";
+            f.operations = FailingVfs::Sync;
+            break;
+        case Moment::Copy:
+            f.pathEnd = failingPath();
+            f.operations = FailingVfs::Write | FailingVfs::Sync;
+            break;
+        case Moment::Close:
+            f.pathEnd = failingPath() + "-journal";
+            f.operations = FailingVfs::Write | FailingVfs::Sync;
+            break;
+        }
+        return f;
+    }
+
+    static constexpr u32 kAlphaPages = 3;
+    static constexpr u32 kAlphaPageSize = 600;
+    FailingVfs& disk = FailingVfs::instance();
+    std::vector<SiteInfo> sites;
+};
+
+INSTANTIATE_TEST_SUITE_P(Disk, FetchDiskFailureTest, ::testing::ValuesIn(diskCases()), caseName);
+
+TEST_P(FetchDiskFailureTest, EachDatabaseHoldsASiteWholeOrNotAtAllAndTheResultsTellTheTruth)
+{
+    const DiskCase& c = GetParam();
+    scriptSites();
+    configure(sites, {10001, 10002});
+    ASSERT_TRUE(std::filesystem::create_directory(folder.file("backups")));
+    backUpInto(folder.file("backups"));
+    const std::string backupPath = backupOfThisFetch();
+    // Both files already in log mode, so that the disk's first write for them is a site's.
+    for (const std::string& path : {mainPath(), backupPath}) {
+        makeLogDatabase(path, "");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    disk.arm(fault());
+
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    if (c.ending == Ending::WaitForTheEnd) {
+        ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+    } else {
+        ASSERT_TRUE(disk.waitForFailure());
+        if (c.ending == Ending::Cancel) {
+            controller->handleMessage(AppMessage::CancelFetch, 0);
+            disk.release();
+            ASSERT_TRUE(ui.drainUntil(
+                [&] { return controller->queryOperationState() == Idle && view.pagesEnabled; }));
+        } else {
+            EXPECT_TRUE(controller->requestClose());
+            disk.release();
+        }
+    }
+    // The disk is still full or failing as the program closes.
+    controller->shutdown();
+    ui.runPending();
+    EXPECT_GT(disk.failures(), 0);
+    disk.disarm();
+
+    // At rest, read afresh.
+    const std::set<std::string> inMain = wholeSites(mainPath());
+    const std::set<std::string> inBackup = wholeSites(backupPath);
+    const std::set<std::string> inFailing = c.backup ? inBackup : inMain;
+    const std::set<std::string> inOther = c.backup ? inMain : inBackup;
+    const std::set<std::string> all = {"10.0.0.1", "10.0.0.2"};
+    const bool committedFirst = c.moment == Moment::Copy || c.moment == Moment::Close;
+    if (c.ending == Ending::WaitForTheEnd) {
+        EXPECT_EQ(inOther, all);
+        if (committedFirst) {
+            EXPECT_EQ(inFailing, all);
+        } else {
+            EXPECT_FALSE(inFailing.contains("10.0.0.1"));
+        }
+        if (c.moment == Moment::Commit) {
+            EXPECT_TRUE(inFailing.empty());
+        }
+    }
+
+    // A failure is reported once per site and database it kept the site out of, with its cause.
+    std::vector<std::string> expectedLines;
+    for (const SiteInfo& s : sites) {
+        const std::string address = s.address.toUtf8();
+        if (!inFailing.contains(address)
+            && (c.ending == Ending::WaitForTheEnd
+                || view.hasLine("Fetching logs from [" + s.siteName.toUtf8() + ":" + address + "] finished")))
+            expectedLines.push_back("Cannot store the logs of " + s.siteName.toUtf8() + " [" + address
+                + "] in the " + (c.backup ? "backup database " : "log database ") + failingPath() + ": "
+                + cause());
+    }
+    std::vector<std::string> reported = linesMentioning("Cannot");
+    std::sort(reported.begin(), reported.end());
+    std::sort(expectedLines.begin(), expectedLines.end());
+    if (c.ending == Ending::WaitForTheEnd)
+        EXPECT_EQ(reported, expectedLines);
+    else
+        for (const std::string& line : reported)
+            EXPECT_TRUE(std::find(expectedLines.begin(), expectedLines.end(), line) != expectedLines.end())
+                << line;
+
+    // Fetched only with its rows in the log database.
+    const Configuration saved = this->saved();
+    std::vector<SiteInfo> failed;
+    for (const SiteInfo& s : saved.sites) {
+        const bool stored = inMain.contains(s.address.toUtf8());
+        if (c.ending == Ending::Cancel && !stored)
+            EXPECT_NE(s.siteFetchResult, 0) << s.address.toUtf8();
+        else
+            EXPECT_EQ(s.siteFetchResult, stored ? 0 : 2) << s.address.toUtf8();
+        if (!stored)
+            failed.push_back(s);
+    }
+    if (c.ending == Ending::WaitForTheEnd) {
+        EXPECT_EQ(saved.lastFailed, static_cast<i32>(failed.size()));
+        EXPECT_EQ(saved.lastFetchResult, failed.empty() ? 3 : 2);
+    }
+
+    // The operator fetches the failed sites again, on a disk with room.
+    if (failed.empty())
+        return;
+    clock.set(clock.now() + 60);
+    view.lines.clear();
+    startController();
+    configure(failed, {10001, 10002});
+    ASSERT_TRUE(fetch());
+    EXPECT_TRUE(linesMentioning("Cannot").empty()) << ::testing::PrintToString(linesMentioning("Cannot"));
+    EXPECT_EQ(wholeSites(mainPath()), all);
+    for (const SiteInfo& s : this->saved().sites)
+        EXPECT_EQ(s.siteFetchResult, 0) << s.address.toUtf8();
+}
+
+// A commit whose sync failed has written its pages into the log all the same. While an earlier
+// site's pages wait there (a viewer's read keeps them from the file) and the disk still fails as
+// the program closes, the log stays beside the file: its next open must not bring back the site
+// that was reported as not stored.
+TEST_F(FetchEngineTest, ASiteWhoseCommitFailedDoesNotComeBackWithTheLogAfterTheProgramCloses)
+{
+    FailingVfs& disk = FailingVfs::instance();
+    RecorderScript alpha;
+    alpha.systemPages = {{systemRecord(kT1, 1, "Alpha boot")}};
+    alpha.holdLogs = true;
+    admin.script("10.0.0.1", alpha);
+    RecorderScript bravo;
+    bravo.systemPages = {{systemRecord(kT2, 1, "Bravo boot")}};
+    admin.script("10.0.0.2", bravo);
+    configure({site("1", "Alpha", "10.0.0.1"), site("2", "Bravo", "10.0.0.2")}, {10001});
+    const std::string logs = folder.file("logs.db");
+    makeLogDatabase(logs, "PRAGMA journal_mode=WAL;");
+    sqlite3* viewer = nullptr;
+    ASSERT_EQ(sqlite3_open(logs.c_str(), &viewer), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(viewer, "BEGIN; SELECT COUNT(*) FROM logs;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(ui.drainUntil([&] { return rows().size() == 1; }));
+    disk.arm({logs + "-wal", FailingVfs::Sync, SQLITE_IOERR});
+    sqlite3_exec(viewer, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(viewer);
+    admin.releaseLogs("10.0.0.1");
+    ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+    EXPECT_EQ(linesMentioning("Cannot"),
+        std::vector<std::string> {
+            "Cannot store the logs of Alpha [10.0.0.1] in the log database " + logs + ": disk I/O error"});
+    controller->shutdown();
+    ui.runPending();
+    disk.disarm();
+
+    EXPECT_EQ(rows(logs), (std::vector<Row> {{10001, 1297148760, "Bravo boot", "Bravo", "10.0.0.2"}}));
+    const Configuration c = saved();
+    EXPECT_EQ(c.sites.at(0).siteFetchResult, 2);
+    EXPECT_EQ(c.sites.at(1).siteFetchResult, 0);
 }

@@ -585,9 +585,29 @@ bool SqliteArchiver::commitSite()
     }
     // Nothing of a failed site stays, so a retry of it cannot store its entries twice.
     const std::string cause = _error;
-    execute("ROLLBACK TRANSACTION");
+    if (sqlite3_get_autocommit(_db) == 0)
+        execute("ROLLBACK TRANSACTION");
+    if (_writeAheadLog)
+        overwriteFailedCommit();
     _error = cause;
     return false;
+}
+
+void SqliteArchiver::overwriteFailedCommit()
+{
+    // A commit whose sync failed has its pages, commit mark and all, in the log past the last
+    // commit; while the log outlives this connection (its copy into the file failing too), the
+    // next open would read them back, and the site with them. The next commit is written over
+    // them and breaks their chain: one that changes nothing.
+    char** table = nullptr;
+    int rows = 0;
+    int columns = 0;
+    if (sqlite3_get_table(_db, "PRAGMA user_version", &table, &rows, &columns, nullptr) == SQLITE_OK
+        && rows == 1 && columns == 1 && table[1] != nullptr) {
+        const std::string sql = std::string("PRAGMA user_version=") + table[1];
+        sqlite3_exec(_db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_free_table(table);
 }
 
 void SqliteArchiver::rollbackSite()

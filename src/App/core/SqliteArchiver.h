@@ -101,6 +101,8 @@ private:
     // site is then dropped, so no later row runs outside it. True while the site's transaction
     // is open.
     bool siteTransactionOpen();
+    // After a failed commit: its pages in the log can no longer be read back as a commit.
+    void overwriteFailedCommit();
     static int onBusy(void* self, int attempt);
 
     OpenMode _mode;
