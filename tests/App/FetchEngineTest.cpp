@@ -75,10 +75,11 @@ EventLogRecord diskEvent(u32 time, u8 type, u8 kind, u8 number)
 // busy time-out) until it is released.
 class DatabaseHold {
 public:
-    explicit DatabaseHold(const std::string& path)
+    // BEGIN IMMEDIATE holds only the write lock, and lets readers in.
+    explicit DatabaseHold(const std::string& path, const char* begin = "BEGIN EXCLUSIVE")
     {
         sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        held = sqlite3_exec(_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        held = sqlite3_exec(_db, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ~DatabaseHold() { release(); }
     void release()
@@ -1425,6 +1426,29 @@ TEST_F(FetchEngineTest, ADatabaseHeldPastTheWritersWaitFailsTheSiteAsLocked)
         std::vector<std::string> {"Cannot store the logs of Alpha [10.0.0.1] in the log database "
             + folder.file("logs.db") + ": database is locked"});
     EXPECT_EQ(saved().sites.at(0).siteFetchResult, 2);
+}
+
+// Another program's write transaction on a file still in the rollback journal, at the first fetch:
+// the file's switch to the log waits for it as a site's transaction does, rather than failing the
+// site at once.
+TEST_F(FetchEngineTest, AnotherProgramsWriteTransactionAtTheFirstFetchIsWaitedOut)
+{
+    RecorderScript alpha;
+    alpha.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+    admin.script("10.0.0.1", alpha);
+    configure({site("1", "Alpha", "10.0.0.1")}, {10001});
+    makeLogDatabase(folder.file("logs.db"), "");
+    DatabaseHold writer(folder.file("logs.db"), "BEGIN IMMEDIATE");
+    ASSERT_TRUE(writer.held);
+
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    EXPECT_FALSE(
+        ui.drainUntil([&] { return view.hasLine("Done.") || !linesMentioning("Cannot").empty(); }, 500ms));
+    writer.release();
+    ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+    EXPECT_EQ(rows(), (std::vector<Row> {{10001, 1297148709, "Boot", "Alpha", "10.0.0.1"}}));
+    EXPECT_TRUE(linesMentioning("Cannot").empty()) << ::testing::PrintToString(linesMentioning("Cannot"));
+    EXPECT_EQ(saved().sites.at(0).siteFetchResult, 0);
 }
 
 // Bravo logs in with Alpha but sends its pages only once Alpha is stored and another program has

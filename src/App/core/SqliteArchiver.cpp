@@ -350,10 +350,21 @@ bool SqliteArchiver::useWriteAheadLog()
     char** table = nullptr;
     int rows = 0;
     int columns = 0;
-    if (sqlite3_get_table(_db, "PRAGMA journal_mode=WAL", &table, &rows, &columns, nullptr) != SQLITE_OK) {
-        noteError();
+    // The switch reads the file before it writes it, and SQLite calls no busy handler for that
+    // step: another program's write transaction would fail the site at once, not after the wait.
+    const auto start = std::chrono::steady_clock::now();
+    for (int attempt = 0;; ++attempt) {
+        const int rc = sqlite3_get_table(_db, "PRAGMA journal_mode=WAL", &table, &rows, &columns, nullptr);
+        if (rc == SQLITE_OK)
+            break;
+        if (rc != SQLITE_BUSY || std::chrono::steady_clock::now() - start >= _busyWait
+            || onBusy(this, attempt) == 0) {
+            noteError();
+            sqlite3_free_table(table);
+            return false;
+        }
         sqlite3_free_table(table);
-        return false;
+        table = nullptr;
     }
     // A file that cannot take the log (its folder's file system shares no memory) keeps the
     // rollback journal.
