@@ -1451,6 +1451,114 @@ TEST_F(FetchEngineTest, AnotherProgramsWriteTransactionAtTheFirstFetchIsWaitedOu
     EXPECT_EQ(saved().sites.at(0).siteFetchResult, 0);
 }
 
+// Another program holds the main or the backup database past the site's end; the writer's wait
+// is outlasted, cancelled or cut by the program's close. Either way each database holds the site
+// whole or not at all, the locked one not at all; the site counts as fetched exactly when the log
+// database holds it; the only failure line names the locked database; and once the lock is gone a
+// fetch of a site the log database lacks stores it once.
+enum class LockEnding { WaitOutlasted, Cancel, CloseTheProgram };
+struct LockCase {
+    bool backup;
+    LockEnding ending;
+};
+
+class FetchHeldDatabaseTest : public FetchEngineTest, public ::testing::WithParamInterface<LockCase> { };
+
+std::string lockCaseName(const ::testing::TestParamInfo<LockCase>& info)
+{
+    static const char* const endings[] = {"WaitOutlasted", "Cancel", "ProgramClose"};
+    return std::string(info.param.backup ? "Backup" : "Main") + endings[static_cast<int>(info.param.ending)];
+}
+
+std::vector<LockCase> lockCases()
+{
+    std::vector<LockCase> cases;
+    for (const bool backup : {false, true})
+        for (const LockEnding ending :
+            {LockEnding::WaitOutlasted, LockEnding::Cancel, LockEnding::CloseTheProgram})
+            cases.push_back({backup, ending});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lock, FetchHeldDatabaseTest, ::testing::ValuesIn(lockCases()), lockCaseName);
+
+TEST_P(FetchHeldDatabaseTest, EachDatabaseHoldsTheSiteWholeOrNotAtAllAndTheResultsSayWhich)
+{
+    const LockCase c = GetParam();
+    if (c.ending == LockEnding::WaitOutlasted) {
+        controller->shutdown();
+        controller.reset();
+        timing.writerBusyWait = 200ms;
+        startController();
+    }
+    RecorderScript alpha;
+    alpha.systemPages = {{systemRecord(kT1, 1, "Boot"), systemRecord(kT2, 1, "Login")}};
+    admin.script("10.0.0.1", alpha);
+    configure({site("1", "Alpha", "10.0.0.1")}, {10001});
+    ASSERT_TRUE(std::filesystem::create_directory(folder.file("backups")));
+    backUpInto(folder.file("backups"));
+    const std::string mainPath = folder.file("logs.db");
+    const std::string backupPath = backupOfThisFetch();
+    makeLogDatabase(mainPath, "");
+    makeLogDatabase(backupPath, "");
+    const std::string heldPath = c.backup ? backupPath : mainPath;
+    DatabaseHold database(heldPath);
+    ASSERT_TRUE(database.held);
+
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    if (c.ending == LockEnding::WaitOutlasted) {
+        ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+    } else {
+        ASSERT_TRUE(
+            ui.drainUntil([&] { return view.hasLine("Fetching logs from [Alpha:10.0.0.1] finished"); }));
+        const auto before = std::chrono::steady_clock::now();
+        if (c.ending == LockEnding::Cancel) {
+            controller->handleMessage(AppMessage::CancelFetch, 0);
+            ASSERT_TRUE(ui.drainUntil(
+                [&] { return controller->queryOperationState() == Idle && view.pagesEnabled; }));
+        } else {
+            EXPECT_TRUE(controller->requestClose());
+            controller->shutdown();
+            ui.runPending();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - before, kCloseWithoutLookup);
+    }
+    EXPECT_TRUE(database.held);
+    database.release();
+
+    const std::vector<Row> whole = {
+        {10001, 1297148709, "Boot", "Alpha", "10.0.0.1"}, {10001, 1297148760, "Login", "Alpha", "10.0.0.1"}};
+    for (const std::string& path : {mainPath, backupPath}) {
+        const std::vector<Row> found = rows(path);
+        EXPECT_TRUE(found.empty() || found == whole) << path << ": " << found.size() << " rows";
+    }
+    EXPECT_TRUE(rows(heldPath).empty());
+    const bool inMain = !rows(mainPath).empty();
+    EXPECT_EQ(saved().sites.at(0).siteFetchResult == 0, inMain);
+    const std::string lockedLine = "Cannot store the logs of Alpha [10.0.0.1] in the "
+        + std::string(c.backup ? "backup database " : "log database ") + heldPath + ": database is locked";
+    const std::vector<std::string> reported = linesMentioning("Cannot");
+    if (c.ending == LockEnding::WaitOutlasted) {
+        EXPECT_EQ(reported, std::vector<std::string> {lockedLine});
+        EXPECT_EQ(inMain, c.backup);
+    } else {
+        EXPECT_LE(reported.size(), 1u);
+        for (const std::string& line : reported)
+            EXPECT_EQ(line, lockedLine);
+    }
+
+    if (inMain)
+        return;
+    if (c.ending == LockEnding::CloseTheProgram)
+        startController();
+    clock.set(clock.now() + 60);
+    view.lines.clear();
+    configure({site("1", "Alpha", "10.0.0.1")}, {10001});
+    ASSERT_TRUE(fetch());
+    EXPECT_EQ(rows(mainPath), whole);
+    EXPECT_EQ(saved().sites.at(0).siteFetchResult, 0);
+}
+
 // Bravo logs in with Alpha but sends its pages only once Alpha is stored and another program has
 // taken the database: the writer, which has read the schema, meets the lock at Bravo's site.
 class FetchLockTest : public FetchEngineTest {
