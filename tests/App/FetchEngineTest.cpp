@@ -9,10 +9,13 @@
 #include "support/FailingVfs.h"
 #include <filesystem>
 #include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <sqlite3.h>
 #include <thread>
 #include <tuple>
+#include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers' count of live heap bytes (GCC ships no header for it).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
@@ -847,6 +850,157 @@ TEST_F(FetchEngineTest, ClosingDuringAFetchRecordsEverySiteAsStoredOrFailed)
     EXPECT_EQ(c.lastFetchResult, 0); // a close leaves the last result as it was
 }
 
+// A close at any moment of a streamed fetch with retries under way: the sessions still open, those
+// the connector was about to start and the retries all end unstored, and none of them may be saved
+// as fetched. It is a race, so each moment is tried twice, each time on a program of its own.
+TEST_F(FetchEngineTest, ACloseAtAnyMomentSavesAsFetchedOnlyTheSitesStoredWhole)
+{
+    constexpr int kSites = 8;
+    constexpr u32 kPages = 3;
+    constexpr u32 kPageSize = 20;
+    const int closeAfterCalls[] = {1, 3, 5, 7, 9, 12, 15, 20, 30, 45};
+    for (int run = 0; run < 20; ++run) {
+        const int closeAfter = closeAfterCalls[run % std::size(closeAfterCalls)];
+        SCOPED_TRACE(
+            "run " + std::to_string(run) + ": closed after listener call " + std::to_string(closeAfter));
+        controller->shutdown();
+        ui.runPending();
+        controller.reset();
+        const std::string work = folder.file("run" + std::to_string(run));
+        std::filesystem::create_directory(work);
+        controller = std::make_unique<KestromController>(
+            KestromController::Ports {admin, names, ui, clock, AppFolders {work, work + "/config.xml"}},
+            view);
+        controller->setTiming(timing);
+        controller->start();
+        std::vector<SiteInfo> sites;
+        for (int i = 0; i < kSites; ++i) {
+            const std::string address = "10." + std::to_string(run) + ".0." + std::to_string(i);
+            RecorderScript recorder;
+            recorder.generatedPages = kPages;
+            recorder.generatedPageSize = kPageSize;
+            // Every other recorder drops its first session after a page: retries are under way.
+            if (i % 2 == 1) {
+                recorder.failingSessions = 1;
+                recorder.failAfterPages = 1;
+            }
+            admin.script(address, recorder);
+            sites.push_back(
+                site(std::to_string(i).c_str(), ("Site " + std::to_string(i)).c_str(), address.c_str()));
+        }
+        configure(sites, {10001}, 2);
+
+        std::atomic<int> calls {0};
+        {
+            AfterEachEvent counter(admin, [&] { ++calls; });
+            controller->handleMessage(AppMessage::RetrieveNow, 0);
+            ASSERT_TRUE(ui.drainUntil([&] { return calls.load() >= closeAfter || view.hasLine("Done."); }));
+            EXPECT_TRUE(controller->requestClose());
+            controller->shutdown();
+            ui.runPending();
+        }
+
+        std::map<std::string, size_t> stored;
+        for (const Row& r : rows(work + "/logs.db"))
+            ++stored[r.address];
+        ConfigurationLoader loader(work + "/config.xml");
+        ASSERT_TRUE(loader.load());
+        ASSERT_EQ(loader.configuration.sites.size(), sites.size());
+        for (const SiteInfo& s : loader.configuration.sites) {
+            const size_t count = stored[s.address.toUtf8()];
+            // Whole or absent, each row once; fetched exactly when stored.
+            EXPECT_TRUE(count == 0 || count == kPages * kPageSize) << s.address.toUtf8() << ": " << count;
+            EXPECT_EQ(s.siteFetchResult, count != 0 ? 0 : 2) << s.address.toUtf8();
+        }
+    }
+}
+
+// A fetch with backups, and a view, by the user "nobody" in a folder that user cannot write; what
+// went wrong, empty when each failure line ends in the system's reason. Run in a child process.
+std::string fetchAsNobodyIntoAFolderItCannotWrite()
+{
+    using std::filesystem::perms;
+    std::string failure;
+    AppTestFolder folder;
+    const std::string work = folder.file("work");
+    const std::string backups = folder.file("backups");
+    const std::string settings = folder.file("settings");
+    for (const std::string& made : {work, backups, settings})
+        std::filesystem::create_directory(made);
+    // Its own folder, so that it can remove it at the end.
+    for (const std::string& owned : {folder.path(), work, backups, settings})
+        if (::chown(owned.c_str(), 65534, 65534) != 0)
+            return "chown failed";
+    std::filesystem::permissions(work, perms::owner_read | perms::owner_exec);
+    std::filesystem::permissions(backups, perms::owner_read | perms::owner_exec);
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        return "the child could not become nobody";
+    {
+        TestUiQueue ui;
+        RecordingView view;
+        FakeAdminClient admin;
+        FakeNameService names;
+        TestClock clock;
+        clock.set(1297160000);
+        RecorderScript recorder;
+        recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+        admin.script("10.0.0.1", recorder);
+        KestromController controller(
+            {admin, names, ui, clock, AppFolders {work, settings + "/config.xml"}}, view);
+        controller.start();
+        {
+            std::lock_guard lock(controller.configLoader().lock());
+            Configuration& c = controller.configLoader().configuration;
+            c.sites = {site("1", "Alpha", "10.0.0.1")};
+            c.filterIds = {10001};
+            c.backupEnabled = true;
+            c.backupFolder = ZelString(backups);
+        }
+        view.sites = {site("1", "Alpha", "10.0.0.1")};
+        view.ids = {10001};
+        view.rangeFrom = 1297100000;
+        view.rangeTo = 1297150000;
+        controller.handleMessage(AppMessage::RetrieveNow, 0);
+        if (!ui.drainUntil([&] { return view.hasLine("Done."); }))
+            failure += "the fetch did not end\n";
+        const std::string expected[] = {
+            "Cannot open the backup database " + backups
+                + "/M02-08-2011 10;13;20.db: unable to open database file (Permission denied)",
+            "Cannot store the logs of Alpha [10.0.0.1] in the log database " + work
+                + "/logs.db: unable to open database file (Permission denied)",
+        };
+        for (const std::string& line : expected)
+            if (!view.hasLine(line))
+                failure += "missing: " + line + "\n";
+        if (controller.onViewLogs() != -1
+            || view.popups.back()
+                != "Cannot read the log database: unable to open database file (Permission denied)")
+            failure += "the view said: " + view.popups.back() + "\n";
+        controller.shutdown();
+        ui.runPending();
+        if (!failure.empty())
+            for (const std::string& line : view.lines)
+                failure += "  line: " + line + "\n";
+    }
+    std::filesystem::permissions(work, perms::owner_all);
+    std::filesystem::permissions(backups, perms::owner_all);
+    return failure;
+}
+
+// The operator can tell a folder nobody may write from a missing one or a full disk. Root writes
+// any folder, so the fetch runs in a child process that has become the user "nobody".
+TEST(FetchEngineFailureTest, AStoreIntoAFolderTheProgramCannotWriteGivesTheSystemsReason)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string failure = fetchAsNobodyIntoAFolderItCannotWrite();
+            std::fprintf(stderr, "%s", failure.c_str());
+            std::_Exit(failure.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(FetchEngineTest, AViewLoadsAtMostFiftyThousandRows)
 {
     SiteState many(site("1", "Alpha", "10.0.0.1"));
@@ -1194,12 +1348,13 @@ TEST_F(FetchEngineTest, ADatabaseThatCannotBeWrittenGivesItsCause)
 
     ASSERT_TRUE(fetch());
     EXPECT_TRUE(view.hasLine("Cannot store the logs of Alpha [10.0.0.1] in the log database " + plain
-        + "/logs.db: unable to open database file"))
+        + "/logs.db: unable to open database file (Not a directory)"))
         << ::testing::PrintToString(linesMentioning("Cannot"));
     EXPECT_EQ(saved().sites.at(0).siteFetchResult, 2);
 
     EXPECT_EQ(controller->onViewLogs(), -1);
-    EXPECT_EQ(view.popups.back(), "Cannot read the log database: unable to open database file");
+    EXPECT_EQ(
+        view.popups.back(), "Cannot read the log database: unable to open database file (Not a directory)");
     EXPECT_TRUE(view.pagesEnabled);
 
     // A database that opens and holds nothing keeps the plain answer.
@@ -1400,7 +1555,7 @@ TEST_F(FetchEngineTest, AnUnusableBackupFolderIsReportedOnceAndTheMainDatabaseSt
     ASSERT_TRUE(fetch());
     EXPECT_EQ(linesMentioning("Cannot"),
         std::vector<std::string> {"Cannot open the backup database " + plain
-            + "/M02-08-2011 10;13;20.db: unable to open database file"});
+            + "/M02-08-2011 10;13;20.db: unable to open database file (Not a directory)"});
     EXPECT_EQ(rows().size(), 2u);
     const Configuration c = saved();
     EXPECT_EQ(c.lastFetchResult, 3);
@@ -1866,6 +2021,12 @@ TEST_P(FetchDiskFailureTest, EachDatabaseHoldsASiteWholeOrNotAtAllAndTheResultsT
                 + cause());
     }
     std::vector<std::string> reported = linesMentioning("Cannot");
+    // SQLite keeps the system's reason for a failed statement, not for a failed commit: which one
+    // ended a site depends on when the disk began to fail.
+    const std::string reason = " (Input/output error)";
+    for (std::string& line : reported)
+        if (line.ends_with(": disk I/O error" + reason))
+            line.resize(line.size() - reason.size());
     std::sort(reported.begin(), reported.end());
     std::sort(expectedLines.begin(), expectedLines.end());
     if (c.ending == Ending::WaitForTheEnd)
@@ -1935,9 +2096,12 @@ TEST_F(FetchEngineTest, ASiteWhoseCommitFailedDoesNotComeBackWithTheLogAfterTheP
     sqlite3_close(viewer);
     admin.releaseLogs("10.0.0.1");
     ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
-    EXPECT_EQ(linesMentioning("Cannot"),
-        std::vector<std::string> {
-            "Cannot store the logs of Alpha [10.0.0.1] in the log database " + logs + ": disk I/O error"});
+    // The system's reason follows where SQLite kept it.
+    const std::vector<std::string> failures = linesMentioning("Cannot");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(failures[0].starts_with(
+        "Cannot store the logs of Alpha [10.0.0.1] in the log database " + logs + ": disk I/O error"))
+        << failures[0];
     controller->shutdown();
     ui.runPending();
     disk.disarm();

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <future>
 #include <grp.h>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -310,8 +311,9 @@ TEST(SqliteArchiverTest, FailuresKeepTheirCause)
         bool opens;
         const char* cause;
     } cases[] = {
-        {plain + "/logs.db", false, "unable to open database file"},
-        {folder.file("folder.db"), false, "unable to open database file"},
+        // The system's reason follows where the failure came from the system.
+        {plain + "/logs.db", false, "unable to open database file (Not a directory)"},
+        {folder.file("folder.db"), false, "unable to open database file (Is a directory)"},
         {text, true, "file is not a database"},
     };
     for (const Case& c : cases) {
@@ -710,6 +712,65 @@ TEST(SqliteArchiverTest, ASiteAReaderHeldInTheLogReachesTheFileOnceTheReaderEnds
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_EQ(counted, std::vector<std::string> {"3"});
+}
+
+std::uintmax_t logBytes(const std::string& path)
+{
+    std::error_code missing;
+    const auto size = std::filesystem::file_size(path + "-wal", missing);
+    return missing ? 0 : size;
+}
+
+// The writer's connection stays open between fetches: a log that a large site, or a reader's
+// snapshot, made grow must not keep that size beside the file for as long as the program runs.
+TEST(SqliteArchiverTest, TheLogShrinksBackOnceEverySiteIsInTheFileAndNoReaderHoldsIt)
+{
+    constexpr std::uintmax_t kAtRest = 4u << 20;
+    constexpr int kRows = 60000;
+    for (const bool readerDuringTheSite : {false, true}) {
+        SCOPED_TRACE(readerDuringTheSite ? "a reader holds a snapshot during the site" : "no reader");
+        AppTestFolder folder;
+        AppTestFolder after;
+        const std::string path = folder.file("logs.db");
+        SqliteArchiver writer {ZelString(path)};
+        ASSERT_TRUE(writer.open());
+        ASSERT_TRUE(writer.archiveLocked(site("North", "a", {{10001, "one"}})));
+        std::optional<Reader> reader;
+        if (readerDuringTheSite) {
+            reader.emplace(path);
+            ASSERT_TRUE(reader->execute("BEGIN"));
+            ASSERT_EQ(reader->rows("SELECT COUNT(*) FROM logs"), std::vector<std::string> {"1"});
+        }
+        SiteInfo large;
+        large.siteName = u"Large";
+        large.address = u"b";
+        ASSERT_TRUE(writer.beginSite(large));
+        const std::string text(100, 'x');
+        for (int i = 0; i < kRows; ++i)
+            ASSERT_TRUE(writer.storeEntry(10001, 2000 + i, text));
+        ASSERT_TRUE(writer.commitSite());
+        ASSERT_GT(logBytes(path), kAtRest);
+
+        if (reader) {
+            // Nothing can be copied past the reader's snapshot, so the log keeps what it holds.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            EXPECT_GT(logBytes(path), kAtRest);
+            ASSERT_TRUE(reader->execute("COMMIT"));
+            reader.reset();
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (logBytes(path) > kAtRest && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_LE(logBytes(path), kAtRest);
+
+        // Every site is in the file alone, and the writer goes on with the same connection.
+        const std::string copy = after.file("logs.db");
+        std::filesystem::copy_file(path, copy);
+        EXPECT_EQ(Reader(copy).rows("SELECT COUNT(*) FROM logs"),
+            std::vector<std::string> {std::to_string(kRows + 1)});
+        ASSERT_TRUE(writer.archiveLocked(site("South", "c", {{3, "two"}})));
+        EXPECT_EQ(writer.count(LogQueryFilter()), kRows + 2);
+    }
 }
 
 TEST(BackupDatabasePathTest, NamesTheFileAfterTheFetchAndItsTime)

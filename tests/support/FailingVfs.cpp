@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <new>
 #include <stdexcept>
@@ -45,6 +46,13 @@ int operationError(int error, FailingVfs::Operation operation)
     return error;
 }
 
+// What the system says of such a call, for the error's reason.
+int failed(int rc)
+{
+    errno = rc == SQLITE_FULL ? ENOSPC : EIO;
+    return rc;
+}
+
 int xClose(sqlite3_file* file)
 {
     const int rc = real(file)->pMethods->xClose(real(file));
@@ -60,21 +68,21 @@ int xRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
 int xWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset)
 {
     if (const int rc = FailingVfs::instance().check(wrapped(file)->path, FailingVfs::Write, amount))
-        return rc;
+        return failed(rc);
     return real(file)->pMethods->xWrite(real(file), buffer, amount, offset);
 }
 
 int xTruncate(sqlite3_file* file, sqlite3_int64 size)
 {
     if (const int rc = FailingVfs::instance().check(wrapped(file)->path, FailingVfs::Truncate, 0))
-        return rc;
+        return failed(rc);
     return real(file)->pMethods->xTruncate(real(file), size);
 }
 
 int xSync(sqlite3_file* file, int flags)
 {
     if (const int rc = FailingVfs::instance().check(wrapped(file)->path, FailingVfs::Sync, 0))
-        return rc;
+        return failed(rc);
     return real(file)->pMethods->xSync(real(file), flags);
 }
 

@@ -1061,6 +1061,10 @@ void KestromController::connectorLoop(std::stop_token token)
             std::optional<SiteState> taken;
             {
                 std::lock_guard pending(_pendingLock);
+                // A site that may no longer start is dropped: nothing waits for it, and it would
+                // hold back the visits queued behind it.
+                while (!_pendingSites.empty() && !sessionMayStart(_pendingSites.front()))
+                    _pendingSites.pop_front();
                 if (!_pendingSites.empty() && (_pendingSites.front().isHealth || !archiveBehind())) {
                     taken.emplace(std::move(_pendingSites.front()));
                     _pendingSites.pop_front();
@@ -1075,6 +1079,16 @@ void KestromController::connectorLoop(std::stop_token token)
         _connectorWake.wait_for(
             wake, token, std::chrono::seconds(1), [&] { return _connectorWakes != seen; });
     }
+}
+
+bool KestromController::sessionMayStart(const SiteState& state) const
+{
+    // Once a close or a Cancel has begun, a fetch session could only end unstored; one that
+    // outlived its fetch would be counted as fetched with nothing stored.
+    const OperationState current = queryOperationState();
+    if (current == Closing || current == Cancelling)
+        return false;
+    return state.isHealth || isFetchState(current);
 }
 
 bool KestromController::connectSite(
@@ -1136,8 +1150,11 @@ bool KestromController::connectSite(
 
     if (resolved) {
         // Held across connect, which looks nothing up now, and the inserts: the session's first
-        // listener call waits here until the session is known.
+        // listener call waits here until the session is known, and a close or a Cancel that ends
+        // the fetch once no session is open sees this one.
         std::lock_guard connection(_connectionLock);
+        if (token.stop_requested() || !sessionMayStart(state))
+            return false;
         i32 session = -1;
         try {
             session = _adminClient.connect(info, 0);
@@ -1418,7 +1435,15 @@ void KestromController::onDisconnected(i32 site, i32 reason, i32)
         if (stream && !toStore)
             endStream(stream, false);
         wakeConnector();
-        if (state == Closing || state == Cancelling) {
+        const auto active = _activeSites.find(siteId);
+        const bool health = active != _activeSites.end() && active->second.isHealth;
+        const bool stopping = state == Closing || state == Cancelling;
+        // A fetch session that outlives its fetch stores nothing: it never counts as fetched.
+        if (!stopping && !health && !isFetchState(state)) {
+            _activeSites.erase(siteId);
+            return;
+        }
+        if (stopping) {
             _activeSites.erase(siteId);
             if (_activeSites.empty() && archiveQueueEmpty()) {
                 setOperationState(Idle);
@@ -1434,7 +1459,6 @@ void KestromController::onDisconnected(i32 site, i32 reason, i32)
             }
             return;
         }
-        const auto active = _activeSites.find(siteId);
         if (active == _activeSites.end())
             return;
         SiteState& entry = active->second;

@@ -138,6 +138,8 @@ private:
     void pauseHealthForFetch();
     void clearQueues();
     void connectorLoop(std::stop_token token);
+    // Neither a close nor a Cancel has begun, and a fetch site's fetch is still under way.
+    bool sessionMayStart(const SiteState& state) const;
     // Called with connector holding _connectorLock; it is let go during the address lookup.
     bool connectSite(SiteState state, std::unique_lock<std::mutex>& connector, std::stop_token token);
     void archiveWriterLoop(std::stop_token token);

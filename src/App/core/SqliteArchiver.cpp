@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -19,8 +20,13 @@
 #include <stop_token>
 #include <string>
 #include <strings.h>
+#include <system_error>
 #include <thread>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Tavo::Kestrom {
 
@@ -137,6 +143,45 @@ std::string immutableUri(const std::string& file)
     return uri + "?immutable=1";
 }
 
+// SQLite's message, with the system's reason where the failure came from a system call (an
+// open, a read, a write, a sync): "unable to open database file" alone does not tell a folder
+// nobody may write from one that is missing.
+std::string failureText(sqlite3* db, int system)
+{
+    std::string text = sqlite3_errmsg(db);
+    const int code = sqlite3_errcode(db) & 0xff;
+    if ((code == SQLITE_CANTOPEN || code == SQLITE_IOERR) && system != 0)
+        text += " (" + std::system_category().message(system) + ")";
+    return text;
+}
+
+std::string failureText(sqlite3* db)
+{
+    return failureText(db, sqlite3_system_errno(db));
+}
+
+// Why a file cannot be made in its folder, or 0 when the folder would take it. SQLite tries a file
+// it could not make once more without making it, so its last word on it is that it does not exist,
+// whatever kept it from being made.
+int creationFailure(const std::string& file)
+{
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    const char* name = folder.empty() ? "." : folder.c_str();
+    struct stat info { };
+    if (::stat(name, &info) != 0)
+        return errno;
+    if (!S_ISDIR(info.st_mode))
+        return ENOTDIR;
+    return ::faccessat(AT_FDCWD, name, W_OK | X_OK, AT_EACCESS) != 0 ? errno : 0;
+}
+
+std::uintmax_t fileBytes(const std::string& file)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    return error ? 0 : size;
+}
+
 } // namespace
 
 // Copies the write-ahead log's committed pages back into the file on a thread and connection of
@@ -193,20 +238,26 @@ private:
         const bool opened = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
             && sqlite3_busy_timeout(db, 1000) == SQLITE_OK
             && sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+        // From here on nothing waits for another connection: the writer's next site must never
+        // queue behind a cut of the log that waits for a reader.
+        if (opened)
+            sqlite3_busy_timeout(db, 0);
+        const std::string log = file + "-wal";
         std::unique_lock lock(_mutex);
         _failed = !opened;
         _changed.notify_all();
-        bool behind = false;
+        bool again = false;
         while (opened) {
             const auto asked = [this] { return _requested; };
             // Readers are never waited for: pages a reader still needed are tried again a little
             // later, so the file is whole soon after the last site even with no site after it.
-            if (behind)
+            if (again)
                 _changed.wait_for(lock, stop, std::chrono::seconds(1), asked);
             else
                 _changed.wait(lock, stop, asked);
             if (stop.stop_requested())
                 break;
+            const bool requested = _requested;
             _requested = false;
             _copying = true;
             lock.unlock();
@@ -214,8 +265,20 @@ private:
             int copied = 0;
             const int rc
                 = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+            // A reader's snapshot keeps the pages written after it in the log, so the log grows
+            // by every site committed meanwhile (SQLite cannot reuse it); the sites go on
+            // regardless, and the log is cut back once the reader has gone.
+            const bool behind = rc == SQLITE_BUSY || (rc == SQLITE_OK && copied < frames);
+            bool oversized = rc == SQLITE_OK && !behind && fileBytes(log) > kLogBytesAtRest;
+            // A log wholly copied keeps its largest size until cut: that is done once no site has
+            // asked for a copy for a while, as between a fetch's sites the log is reused from its
+            // start. A reader or the writer met here makes the cut fail at once and wait a second.
+            if (oversized && !requested
+                && sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &frames, &copied)
+                    == SQLITE_OK)
+                oversized = false;
             lock.lock();
-            behind = rc == SQLITE_OK && copied < frames;
+            again = behind || oversized;
             _copying = false;
             _logFrames = frames;
             _changed.notify_all();
@@ -274,7 +337,18 @@ bool SqliteArchiver::open()
             immutableUri(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     }
     if (rc != SQLITE_OK) {
-        _error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        if (db != nullptr) {
+            int system = sqlite3_system_errno(db);
+            std::error_code unknown;
+            if ((rc & 0xff) == SQLITE_CANTOPEN && system == ENOENT && _mode == OpenMode::ReadWriteCreate
+                && !std::filesystem::exists(file, unknown)) {
+                if (const int folder = creationFailure(file); folder != 0)
+                    system = folder;
+            }
+            _error = failureText(db, system);
+        } else {
+            _error = sqlite3_errstr(rc);
+        }
         sqlite3_close(db);
         return false;
     }
@@ -409,7 +483,7 @@ ZelString SqliteArchiver::lastError() const
 
 void SqliteArchiver::noteError()
 {
-    _error = _db != nullptr ? sqlite3_errmsg(_db) : "the database is not open";
+    _error = _db != nullptr ? failureText(_db) : "the database is not open";
 }
 
 void SqliteArchiver::finalizeInsert()
@@ -589,13 +663,15 @@ bool SqliteArchiver::commitSite()
     if (!siteTransactionOpen())
         return false;
     finalizeInsert();
-    if (execute("END TRANSACTION")) {
+    if (sqlite3_exec(_db, "END TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK) {
         if (_checkpointer)
             _checkpointer->request();
         return true;
     }
+    // SQLite keeps no system reason for a failed commit, so one kept from an earlier failure
+    // would be taken for its cause.
+    const std::string cause = sqlite3_errmsg(_db);
     // Nothing of a failed site stays, so a retry of it cannot store its entries twice.
-    const std::string cause = _error;
     if (sqlite3_get_autocommit(_db) == 0)
         execute("ROLLBACK TRANSACTION");
     if (_writeAheadLog)

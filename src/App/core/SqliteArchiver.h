@@ -3,6 +3,7 @@
 #include "App/core/Archiver.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +82,9 @@ private:
     // The log's length, in pages, past which a site waits for the copy back into the file
     // before it starts: about 64 MiB with the usual page size.
     static constexpr int kLogFramesBeforeWait = 16384;
+    // The largest log left beside a file once every committed site is copied into it and no
+    // reader holds it.
+    static constexpr std::uintmax_t kLogBytesAtRest = 4u << 20;
 
     // Empty when the question could not be asked (a lock, an unreadable file).
     std::optional<bool> tableExists();
