@@ -6,6 +6,8 @@
 #include "support/AppTestFolder.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Tavo;
 using namespace Tavo::Kestrom;
 using namespace Tavo::Kestrom::Testing;
@@ -250,4 +252,29 @@ TEST_F(HealthCheckTest, AHealthVisitStoppedInItsLookupByAFetchIsNoFailure)
     for (const std::string& line : view.lines)
         EXPECT_EQ(line.find("Site 1"), std::string::npos) << line;
     admin.releaseLookup("slow-host");
+}
+
+// Sites a Cancel left unreached are never fetched afterwards, and do not hold back the visits
+// queued behind them.
+TEST_F(HealthCheckTest, SitesACancelLeftUnreachedAreVisitedButNeverFetched)
+{
+    admin.script("alpha-host", answering());
+    admin.script("10.0.0.2", answering());
+    configure({site("1", "alpha-host"), site("2", "10.0.0.2")});
+    // The connector sits in Alpha's lookup, Bravo waiting behind it, when the Cancel comes.
+    admin.holdLookup("alpha-host");
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(admin.waitForLookup("alpha-host"));
+    controller->handleMessage(AppMessage::CancelFetch, 0);
+    ASSERT_EQ(controller->queryOperationState(), Idle);
+    admin.releaseLookup("alpha-host");
+
+    controller->handleMessage(AppMessage::HealthPollToggle, 1);
+    ASSERT_TRUE(ui.drainUntil([&] {
+        return std::count(view.statusVisits.begin(), view.statusVisits.end(), "1") > 0
+            && std::count(view.statusVisits.begin(), view.statusVisits.end(), "2") > 0;
+    }));
+    EXPECT_TRUE(admin.inspect([&] { return admin.systemRequests.empty() && admin.eventRequests.empty(); }));
+    for (const std::string& line : view.lines)
+        EXPECT_EQ(line.find("Fetching logs"), std::string::npos) << line;
 }
