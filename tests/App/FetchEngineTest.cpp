@@ -1298,6 +1298,32 @@ TEST_F(FetchEngineTest, PagesOfFiftyThousandRecordsHoldMemoryUnderTheBudget)
     EXPECT_EQ(textsOf(rows(), "10.0.0.1"), generatedTexts(4, 50000));
 }
 
+// The writer's connection to logs.db stays open after a fetch, with the program: the log a large
+// site grew must not keep that size beside the file.
+TEST_F(FetchEngineTest, TheLogALargeSiteGrewShrinksBackSoonAfterTheFetch)
+{
+    constexpr std::uintmax_t kAtRest = 4u << 20;
+    generatedSites(1, 4, 25000);
+    const std::string log = folder.file("logs.db-wal");
+    const auto logBytes = [&] {
+        std::error_code missing;
+        const auto size = std::filesystem::file_size(log, missing);
+        return missing ? std::uintmax_t {0} : size;
+    };
+    std::uintmax_t largest = 0;
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(ui.drainUntil(
+        [&] {
+            largest = std::max(largest, logBytes());
+            return view.hasLine("Done.");
+        },
+        60s));
+    ASSERT_GT(largest, kAtRest);
+
+    EXPECT_TRUE(eventually([&] { return logBytes() <= kAtRest; }, 5s)) << logBytes();
+    EXPECT_EQ(rows().size(), 100000u);
+}
+
 TEST_F(FetchEngineTest, ManySitesAgainstASlowedWriterHoldMemoryAndStopOpeningSessions)
 {
     if (!HeapPeak::available())
