@@ -727,8 +727,11 @@ TEST(SqliteArchiverTest, TheLogShrinksBackOnceEverySiteIsInTheFileAndNoReaderHol
 {
     constexpr std::uintmax_t kAtRest = 4u << 20;
     constexpr int kRows = 60000;
-    for (const bool readerDuringTheSite : {false, true}) {
-        SCOPED_TRACE(readerDuringTheSite ? "a reader holds a snapshot during the site" : "no reader");
+    enum Other { None, ReadingDuringTheSite, OpenAtTheClose };
+    for (const Other other : {None, ReadingDuringTheSite, OpenAtTheClose}) {
+        SCOPED_TRACE(other == None              ? "no other connection"
+                : other == ReadingDuringTheSite ? "a reader holds a snapshot during the site"
+                                                : "another connection is open, idle, at the writer's close");
         AppTestFolder folder;
         AppTestFolder after;
         const std::string path = folder.file("logs.db");
@@ -736,9 +739,11 @@ TEST(SqliteArchiverTest, TheLogShrinksBackOnceEverySiteIsInTheFileAndNoReaderHol
         ASSERT_TRUE(writer.open());
         ASSERT_TRUE(writer.archiveLocked(site("North", "a", {{10001, "one"}})));
         std::optional<Reader> reader;
-        if (readerDuringTheSite) {
+        if (other != None) {
             reader.emplace(path);
-            ASSERT_TRUE(reader->execute("BEGIN"));
+            if (other == ReadingDuringTheSite)
+                ASSERT_TRUE(reader->execute("BEGIN"));
+            // Once it has read, the connection holds the file in the log until it closes.
             ASSERT_EQ(reader->rows("SELECT COUNT(*) FROM logs"), std::vector<std::string> {"1"});
         }
         SiteInfo large;
@@ -751,19 +756,25 @@ TEST(SqliteArchiverTest, TheLogShrinksBackOnceEverySiteIsInTheFileAndNoReaderHol
         ASSERT_TRUE(writer.commitSite());
         ASSERT_GT(logBytes(path), kAtRest);
 
-        if (reader) {
+        if (other == ReadingDuringTheSite) {
             // Nothing can be copied past the reader's snapshot, so the log keeps what it holds.
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             EXPECT_GT(logBytes(path), kAtRest);
             ASSERT_TRUE(reader->execute("COMMIT"));
             reader.reset();
         }
+        if (other == OpenAtTheClose) {
+            // The other connection keeps the file in the log, and nothing here copies it later.
+            writer.close();
+            EXPECT_LE(logBytes(path), kAtRest);
+            ASSERT_TRUE(writer.open());
+        }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (logBytes(path) > kAtRest && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_LE(logBytes(path), kAtRest);
 
-        // Every site is in the file alone, and the writer goes on with the same connection.
+        // Every site is in the file alone, and the writer goes on.
         const std::string copy = after.file("logs.db");
         std::filesystem::copy_file(path, copy);
         EXPECT_EQ(Reader(copy).rows("SELECT COUNT(*) FROM logs"),

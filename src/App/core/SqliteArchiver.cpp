@@ -405,9 +405,10 @@ void SqliteArchiver::close()
     if (sqlite3_get_autocommit(_db) == 0)
         execute("ROLLBACK TRANSACTION");
     // Its connection would keep the file from being its writer's last.
+    const bool wrote = _checkpointer != nullptr;
     _checkpointer.reset();
     if (_mode == OpenMode::ReadWriteCreate)
-        leaveWriteAheadLog();
+        leaveWriteAheadLog(wrote);
     sqlite3_close(_db);
     _db = nullptr;
     _opened = false;
@@ -456,7 +457,7 @@ bool SqliteArchiver::useWriteAheadLog()
     return true;
 }
 
-void SqliteArchiver::leaveWriteAheadLog()
+void SqliteArchiver::leaveWriteAheadLog(bool cutLog)
 {
     // Files at rest keep the rollback journal, so that a reader that cannot make the log's side
     // files (in a folder it cannot write) still reads them. Only the file's last connection can
@@ -467,8 +468,13 @@ void SqliteArchiver::leaveWriteAheadLog()
     int rows = 0;
     int columns = 0;
     if (sqlite3_get_table(_db, "PRAGMA journal_mode", &table, &rows, &columns, nullptr) == SQLITE_OK
-        && rows == 1 && columns == 1 && table[1] != nullptr && strcasecmp(table[1], "wal") == 0)
-        sqlite3_exec(_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        && rows == 1 && columns == 1 && table[1] != nullptr && strcasecmp(table[1], "wal") == 0
+        && sqlite3_exec(_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK
+        && cutLog) {
+        // Another program's connection keeps the file in the log, which nothing here will copy
+        // any more: it is copied and cut now, unless that connection is reading from it.
+        sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
     sqlite3_free_table(table);
     _noWait = false;
     _writeAheadLog = false;

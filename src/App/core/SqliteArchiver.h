@@ -96,8 +96,9 @@ private:
     // Puts the file in write-ahead-log mode before this connection writes it; false (with the
     // cause) when the file could not be asked.
     bool useWriteAheadLog();
-    // Returns the file to the rollback journal when this is its last connection.
-    void leaveWriteAheadLog();
+    // Returns the file to the rollback journal when this is its last connection; otherwise, for
+    // the connection that wrote the file, cuts the log back when no reader holds it.
+    void leaveWriteAheadLog(bool cutLog);
     void finalizeInsert();
     // Keeps the connection's message for the failure just seen.
     void noteError();
