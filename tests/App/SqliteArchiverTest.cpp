@@ -741,8 +741,9 @@ TEST(SqliteArchiverTest, TheLogShrinksBackOnceEverySiteIsInTheFileAndNoReaderHol
         std::optional<Reader> reader;
         if (other != None) {
             reader.emplace(path);
-            if (other == ReadingDuringTheSite)
+            if (other == ReadingDuringTheSite) {
                 ASSERT_TRUE(reader->execute("BEGIN"));
+            }
             // Once it has read, the connection holds the file in the log until it closes.
             ASSERT_EQ(reader->rows("SELECT COUNT(*) FROM logs"), std::vector<std::string> {"1"});
         }
