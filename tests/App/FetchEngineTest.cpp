@@ -6,6 +6,7 @@
 #include "App/core/WhyDisconnectString.h"
 #include "support/AppFetchTestKit.h"
 #include "support/AppTestFolder.h"
+#include "support/DatabaseFiles.h"
 #include "support/FailingVfs.h"
 #include <filesystem>
 #include <functional>
@@ -343,6 +344,25 @@ protected:
         }
         admin.releaseLookup("slow-host");
         return admin.waitForLookupsToEnd();
+    }
+
+    // A file at rest keeps the rollback journal, with nothing beside it.
+    static void expectAtRest(const std::string& path)
+    {
+        EXPECT_EQ(journalVersion(path), 1) << path;
+        for (const char* side : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(std::filesystem::exists(path + side)) << path << side;
+    }
+    // While the program runs after a fetch, logs.db is in the log with both its side files beside
+    // it, and the log is back to 4 MiB at most within seconds.
+    static void expectInTheLogWhileRunning(const std::string& path)
+    {
+        EXPECT_EQ(journalVersion(path), 2) << path;
+        for (const char* side : {"-wal", "-shm"})
+            EXPECT_TRUE(std::filesystem::exists(path + side)) << path << side;
+        EXPECT_FALSE(std::filesystem::exists(path + "-journal")) << path;
+        EXPECT_TRUE(eventually([&] { return fileBytes(path + "-wal") <= (4u << 20); }, 5s))
+            << path << "-wal: " << fileBytes(path + "-wal");
     }
 
     AppTestFolder folder;
@@ -1304,23 +1324,28 @@ TEST_F(FetchEngineTest, TheLogALargeSiteGrewShrinksBackSoonAfterTheFetch)
 {
     constexpr std::uintmax_t kAtRest = 4u << 20;
     generatedSites(1, 4, 25000);
-    const std::string log = folder.file("logs.db-wal");
-    const auto logBytes = [&] {
-        std::error_code missing;
-        const auto size = std::filesystem::file_size(log, missing);
-        return missing ? std::uintmax_t {0} : size;
-    };
+    ASSERT_TRUE(std::filesystem::create_directory(folder.file("backups")));
+    backUpInto(folder.file("backups"));
+    const std::string logs = folder.file("logs.db");
     std::uintmax_t largest = 0;
     controller->handleMessage(AppMessage::RetrieveNow, 0);
     ASSERT_TRUE(ui.drainUntil(
         [&] {
-            largest = std::max(largest, logBytes());
+            largest = std::max(largest, fileBytes(logs + "-wal"));
             return view.hasLine("Done.");
         },
         60s));
     ASSERT_GT(largest, kAtRest);
 
-    EXPECT_TRUE(eventually([&] { return logBytes() <= kAtRest; }, 5s)) << logBytes();
+    // The program idles: the backup is closed and at rest, logs.db stays in the log.
+    expectInTheLogWhileRunning(logs);
+    expectAtRest(backupOfThisFetch());
+    EXPECT_EQ(rows().size(), 100000u);
+    EXPECT_EQ(rows(backupOfThisFetch()).size(), 100000u);
+
+    controller->shutdown();
+    ui.runPending();
+    expectAtRest(logs);
     EXPECT_EQ(rows().size(), 100000u);
 }
 
@@ -1506,7 +1531,13 @@ TEST_F(FetchEngineTest, ARowOneDatabaseRefusesKeepsTheSiteOutOfThatDatabaseAlone
         const Configuration saved = this->saved();
         EXPECT_EQ(saved.sites.at(0).siteFetchResult, c.alphaResult);
         EXPECT_EQ(saved.sites.at(1).siteFetchResult, 0);
+        expectInTheLogWhileRunning(mainPath);
+        expectAtRest(backupPath);
     }
+    controller->shutdown();
+    ui.runPending();
+    expectAtRest(mainPath);
+    expectAtRest(backupPath);
 }
 
 // SQLite ends a transaction by itself after a full disk or an I/O error (a trigger raising
@@ -1565,6 +1596,13 @@ TEST_P(FetchRollbackTest, ATransactionTheDatabaseEndedLeavesNoRowOfItsAttemptAnd
     EXPECT_EQ(rows(backupPath), expected);
     EXPECT_TRUE(linesMentioning("Cannot").empty()) << ::testing::PrintToString(linesMentioning("Cannot"));
     EXPECT_EQ(saved().sites.at(0).siteFetchResult, 0);
+    expectInTheLogWhileRunning(mainPath);
+    expectAtRest(backupPath);
+    controller->shutdown();
+    ui.runPending();
+    expectAtRest(mainPath);
+    expectAtRest(backupPath);
+    EXPECT_EQ(rows(mainPath), expected);
 }
 
 TEST_F(FetchEngineTest, AnUnusableBackupFolderIsReportedOnceAndTheMainDatabaseStoresEverySite)
@@ -1728,16 +1766,32 @@ TEST_P(FetchHeldDatabaseTest, EachDatabaseHoldsTheSiteWholeOrNotAtAllAndTheResul
             EXPECT_EQ(line, lockedLine);
     }
 
-    if (inMain)
-        return;
-    if (c.ending == LockEnding::CloseTheProgram)
-        startController();
-    clock.set(clock.now() + 60);
-    view.lines.clear();
-    configure({site("1", "Alpha", "10.0.0.1")}, {10001});
-    ASSERT_TRUE(fetch());
-    EXPECT_EQ(rows(mainPath), whole);
-    EXPECT_EQ(saved().sites.at(0).siteFetchResult, 0);
+    if (!inMain) {
+        if (c.ending == LockEnding::CloseTheProgram)
+            startController();
+        clock.set(clock.now() + 60);
+        view.lines.clear();
+        configure({site("1", "Alpha", "10.0.0.1")}, {10001});
+        ASSERT_TRUE(fetch());
+        EXPECT_EQ(rows(mainPath), whole);
+        EXPECT_EQ(saved().sites.at(0).siteFetchResult, 0);
+    }
+
+    // The files beside each database, with the program idle after a fetch and once it has closed.
+    std::vector<std::string> backups;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.file("backups")))
+        if (entry.path().extension() == ".db")
+            backups.push_back(entry.path().string());
+    if (!(inMain && c.ending == LockEnding::CloseTheProgram)) {
+        expectInTheLogWhileRunning(mainPath);
+        for (const std::string& backup : backups)
+            expectAtRest(backup);
+        controller->shutdown();
+        ui.runPending();
+    }
+    expectAtRest(mainPath);
+    for (const std::string& backup : backups)
+        expectAtRest(backup);
 }
 
 // Bravo logs in with Alpha but sends its pages only once Alpha is stored and another program has
@@ -2010,11 +2064,20 @@ TEST_P(FetchDiskFailureTest, EachDatabaseHoldsASiteWholeOrNotAtAllAndTheResultsT
             disk.release();
         }
     }
+    // The database the disk spares has its usual files beside it while the program idles.
+    const std::string spared = c.backup ? mainPath() : backupPath;
+    if (c.ending == Ending::WaitForTheEnd) {
+        if (c.backup)
+            expectInTheLogWhileRunning(spared);
+        else
+            expectAtRest(spared);
+    }
     // The disk is still full or failing as the program closes.
     controller->shutdown();
     ui.runPending();
     EXPECT_GT(disk.failures(), 0);
     disk.disarm();
+    expectAtRest(spared);
 
     // At rest, read afresh.
     const std::set<std::string> inMain = wholeSites(mainPath());
@@ -2091,6 +2154,17 @@ TEST_P(FetchDiskFailureTest, EachDatabaseHoldsASiteWholeOrNotAtAllAndTheResultsT
     EXPECT_EQ(wholeSites(mainPath()), all);
     for (const SiteInfo& s : this->saved().sites)
         EXPECT_EQ(s.siteFetchResult, 0) << s.address.toUtf8();
+
+    // On a healthy disk the files beside each database are as usual again: logs.db in the log
+    // while the program idles, the retry's backup at rest, and both at rest once it has closed.
+    const std::string retryBackup = folder.file("backups/M02-08-2011 10;14;20.db");
+    expectInTheLogWhileRunning(mainPath());
+    expectAtRest(retryBackup);
+    controller->shutdown();
+    ui.runPending();
+    expectAtRest(mainPath());
+    expectAtRest(retryBackup);
+    EXPECT_EQ(wholeSites(mainPath()), all);
 }
 
 // A commit whose sync failed has written its pages into the log all the same. While an earlier

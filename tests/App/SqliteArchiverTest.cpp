@@ -2,6 +2,7 @@
 #include "App/core/BackupDatabasePath.h"
 
 #include "support/AppTestFolder.h"
+#include "support/DatabaseFiles.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -22,6 +23,8 @@
 using namespace Tavo;
 using namespace Tavo::Kestrom;
 using Tavo::Kestrom::Testing::AppTestFolder;
+using Tavo::Kestrom::Testing::fileBytes;
+using Tavo::Kestrom::Testing::journalVersion;
 
 namespace {
 
@@ -581,13 +584,6 @@ TEST(SqliteArchiverTest, AViewReadsTheCommittedRowsAtOnceWhileALargeSiteStreamsI
     EXPECT_EQ(chosen.count(LogQueryFilter()), 150002);
 }
 
-// The journal the file's header names: 1 the rollback journal, 2 a write-ahead log.
-int journalVersion(const std::string& path)
-{
-    const std::string header = AppTestFolder::read(path).substr(0, 20);
-    return header.size() == 20 ? header[18] : -1;
-}
-
 // Counts the file's rows with a chosen-database archiver in a child process that cannot write
 // the file's folder. Root writes any folder, so a root child first becomes the user "nobody".
 void expectCountedWhereNothingCanBeWritten(const std::string& folder, const std::string& path, i32 rows)
@@ -716,9 +712,7 @@ TEST(SqliteArchiverTest, ASiteAReaderHeldInTheLogReachesTheFileOnceTheReaderEnds
 
 std::uintmax_t logBytes(const std::string& path)
 {
-    std::error_code missing;
-    const auto size = std::filesystem::file_size(path + "-wal", missing);
-    return missing ? 0 : size;
+    return fileBytes(path + "-wal");
 }
 
 // The writer's connection stays open between fetches: a log that a large site, or a reader's
