@@ -109,18 +109,18 @@ bool inWriteAheadLogMode(const std::string& file)
         && header[18] == 2 && header[19] == 2;
 }
 
-bool hasContent(const std::string& file)
+std::uintmax_t fileBytes(const std::string& file)
 {
     std::error_code error;
     const auto size = std::filesystem::file_size(file, error);
-    return !error && size > 0;
+    return error ? 0 : size;
 }
 
 // False when the file is a write-ahead-log file that the connection cannot read as it lies
 // (its side files cannot be made there) and no log beside it holds committed rows.
 bool readableWhereItLies(sqlite3* db, const std::string& file)
 {
-    if (!inWriteAheadLogMode(file) || hasContent(file + "-wal"))
+    if (!inWriteAheadLogMode(file) || fileBytes(file + "-wal") > 0)
         return true;
     const int rc = sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) & 0xff;
     return rc != SQLITE_READONLY && rc != SQLITE_CANTOPEN;
@@ -173,13 +173,6 @@ int creationFailure(const std::string& file)
     if (!S_ISDIR(info.st_mode))
         return ENOTDIR;
     return ::faccessat(AT_FDCWD, name, W_OK | X_OK, AT_EACCESS) != 0 ? errno : 0;
-}
-
-std::uintmax_t fileBytes(const std::string& file)
-{
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    return error ? 0 : size;
 }
 
 } // namespace
