@@ -5,6 +5,7 @@
 #include "support/AppFetchTestKit.h"
 #include "support/AppTestFolder.h"
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -35,9 +36,9 @@ protected:
                                                       AppFolders {folder.path(), folder.file("config.xml")}},
                 view);
         KestromController::Timing timing;
-        timing.healthPoll = 5ms;
-        timing.healthBusyPoll = 5ms;
-        timing.healthRetickMs = 50;
+        timing.healthPoll = pollPause;
+        timing.healthBusyPoll = pollPause;
+        timing.healthRetickMs = retickMs;
         timing.healthPauseBeforeFetch = 0ms;
         timing.destroyPause = 0ms;
         controller->setTiming(timing);
@@ -68,6 +69,8 @@ protected:
         return script;
     }
 
+    std::chrono::milliseconds pollPause = 5ms;
+    u64 retickMs = 50;
     AppTestFolder folder;
     TestUiQueue ui;
     RecordingView view;
@@ -75,6 +78,16 @@ protected:
     FakeNameService names;
     TestClock clock;
     std::unique_ptr<KestromController> controller;
+};
+
+// The poller asks again at once whenever the site it wants is busy.
+class HealthCheckWithoutPauseTest : public HealthCheckTest {
+protected:
+    HealthCheckWithoutPauseTest()
+    {
+        pollPause = 0ms;
+        retickMs = 0;
+    }
 };
 
 } // namespace
@@ -277,4 +290,76 @@ TEST_F(HealthCheckTest, SitesACancelLeftUnreachedAreVisitedButNeverFetched)
     EXPECT_TRUE(admin.inspect([&] { return admin.systemRequests.empty() && admin.eventRequests.empty(); }));
     for (const std::string& line : view.lines)
         EXPECT_EQ(line.find("Fetching logs"), std::string::npos) << line;
+}
+
+// A site whose sessions fail and are retried, with the health check switched on during its fetch
+// and asking for it without pause: the poller never takes the site for a visit while its fetch
+// still needs it, so each fetch ends with the site stored once; a Cancel in the middle ends in
+// Idle, and the window may then close.
+TEST_F(HealthCheckWithoutPauseTest, ARetriedSiteIsNeverVisitedWhileItsFetchNeedsIt)
+{
+    constexpr int kFetches = 100;
+    constexpr int kFailingSessions = 8;
+    const std::string logs = folder.file("logs.db");
+    const auto storedRows = [&](const std::string& siteName) {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        int count = -1;
+        // The stored text ends in a zero byte, which the read text stops at.
+        if (sqlite3_open_v2(logs.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(db, "SELECT sitename FROM logs", -1, &stmt, nullptr) == SQLITE_OK) {
+            count = 0;
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                count += siteName == reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return count;
+    };
+    const auto linesWith = [&](const std::string& text) {
+        return std::count_if(view.lines.begin(), view.lines.end(),
+            [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+
+    for (int fetch = 0; fetch < kFetches; ++fetch) {
+        SCOPED_TRACE("fetch " + std::to_string(fetch));
+        const std::string id = std::to_string(fetch);
+        const std::string host = "10.0.2." + std::to_string(fetch);
+        RecorderScript script = answering();
+        // Each failing session ends after one page: its rows are never stored.
+        script.failingSessions = kFailingSessions;
+        script.failAfterPages = 1;
+        script.systemPages = {{systemRecord(packTime(11, 2, 8, 7, 5, 9), 1, "Boot"),
+            systemRecord(packTime(11, 2, 8, 7, 5, 10), 1, "Up")}};
+        admin.script(host, script);
+        // Off while the next site is chosen: no visit takes one of its failing sessions first.
+        controller->handleMessage(AppMessage::HealthPollToggle, 0);
+        configure({site(id.c_str(), host.c_str())});
+        {
+            std::lock_guard lock(controller->configLoader().lock());
+            controller->configLoader().configuration.retryCount = kFailingSessions + 2;
+        }
+        const auto done = linesWith("Done.");
+        // Every fourth fetch is cancelled after a few of its failures, at a moment that moves.
+        const bool cancel = fetch % 4 == 3;
+        const auto failures = 1 + fetch / 4 % kFailingSessions;
+
+        controller->handleMessage(AppMessage::RetrieveNow, 0);
+        controller->handleMessage(AppMessage::HealthPollToggle, 1);
+        const bool reached = cancel
+            ? ui.drainUntil([&] { return linesWith("Connection to [Site " + id + ":") >= failures; }, 10s)
+            : ui.drainUntil([&] { return linesWith("Done.") > done; }, 10s);
+        EXPECT_TRUE(reached) << "the fetch stalled";
+        if (reached && !cancel) {
+            EXPECT_EQ(storedRows("Site " + id), 2);
+            continue;
+        }
+        // Also where a session stalled the fetch, a Cancel ends it, and the window may close.
+        controller->handleMessage(AppMessage::CancelFetch, 0);
+        ASSERT_TRUE(ui.drainUntil([&] { return controller->queryOperationState() == Idle; }, 10s));
+        EXPECT_TRUE(controller->requestClose());
+        const int rows = storedRows("Site " + id);
+        EXPECT_TRUE(rows == 0 || rows == 2) << rows;
+        ASSERT_TRUE(reached);
+    }
 }

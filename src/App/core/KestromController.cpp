@@ -1052,22 +1052,30 @@ void KestromController::connectorLoop(std::stop_token token)
         for (;;) {
             if (token.stop_requested())
                 return;
+            std::unique_lock connector(_connectorLock);
+            // Only this thread opens sessions, under _connectorLock: a site open now stays open
+            // until the take below, or ends meanwhile and only delays its next session.
+            std::set<ZelString> open;
             {
                 std::lock_guard connection(_connectionLock);
                 if (_activeSites.size() >= static_cast<std::size_t>(kMaxOpenSessions))
                     break;
+                for (const auto& [id, entry] : _activeSites)
+                    open.insert(id);
             }
-            std::unique_lock connector(_connectorLock);
             std::optional<SiteState> taken;
             {
                 std::lock_guard pending(_pendingLock);
                 // A site that may no longer start is dropped: nothing waits for it, and it would
                 // hold back the visits queued behind it.
-                while (!_pendingSites.empty() && !sessionMayStart(_pendingSites.front()))
-                    _pendingSites.pop_front();
-                if (!_pendingSites.empty() && (_pendingSites.front().isHealth || !archiveBehind())) {
-                    taken.emplace(std::move(_pendingSites.front()));
-                    _pendingSites.pop_front();
+                std::erase_if(_pendingSites, [this](const SiteState& s) { return !sessionMayStart(s); });
+                // One session a site: every callback finds the session's entry by its site, so a
+                // site waits behind its own open session (a visit) and is woken when that ends.
+                const auto next = std::find_if(_pendingSites.begin(), _pendingSites.end(),
+                    [&](const SiteState& s) { return !open.contains(s.site.siteId); });
+                if (next != _pendingSites.end() && (next->isHealth || !archiveBehind())) {
+                    taken.emplace(std::move(*next));
+                    _pendingSites.erase(next);
                 }
             }
             if (!taken)
@@ -1152,9 +1160,16 @@ bool KestromController::connectSite(
         // Held across connect, which looks nothing up now, and the inserts: the session's first
         // listener call waits here until the session is known, and a close or a Cancel that ends
         // the fetch once no session is open sees this one.
-        std::lock_guard connection(_connectionLock);
+        std::unique_lock connection(_connectionLock);
         if (token.stop_requested() || !sessionMayStart(state))
             return false;
+        if (_activeSites.contains(site.siteId)) {
+            // A second session would be taken for the open one; the site waits its turn again.
+            connection.unlock();
+            std::lock_guard pending(_pendingLock);
+            _pendingSites.push_front(std::move(state));
+            return false;
+        }
         i32 session = -1;
         try {
             session = _adminClient.connect(info, 0);
@@ -1198,7 +1213,8 @@ SiteState* KestromController::activeSite(i32 session)
     if (id == _sessionSites.end())
         return nullptr;
     const auto active = _activeSites.find(id->second);
-    return active == _activeSites.end() ? nullptr : &active->second;
+    // An entry of the site's other session is not this session's.
+    return active == _activeSites.end() || active->second.session != session ? nullptr : &active->second;
 }
 
 void KestromController::onConnected(i32 site, i32)
@@ -1206,12 +1222,23 @@ void KestromController::onConnected(i32 site, i32)
     if (destroying())
         return;
     SiteState entry;
+    bool own = false;
+    bool stray = false;
     {
         std::lock_guard connection(_connectionLock);
-        const SiteState* active = activeSite(site);
-        if (active == nullptr)
-            return;
-        entry = *active;
+        if (const SiteState* active = activeSite(site)) {
+            entry = *active;
+            own = true;
+        } else {
+            stray = _sessionSites.contains(site);
+        }
+    }
+    if (!own) {
+        // A session with no entry of its own has nothing to do; left open, it would hold its
+        // stream in the writer's queue.
+        if (stray)
+            _adminClient.disconnect(site);
+        return;
     }
     const OperationState state = queryOperationState();
     if (state == Closing || state == Cancelling) {
@@ -1429,22 +1456,25 @@ void KestromController::onDisconnected(i32 site, i32 reason, i32)
             stream = std::move(found->second);
             _streams.erase(found);
         }
-        const bool toStore = reason == kNormalLogout && isFetchState(state);
+        const auto active = _activeSites.find(siteId);
+        const bool known = active != _activeSites.end() && active->second.session == site;
+        const bool health = known && active->second.isHealth;
+        const bool toStore = reason == kNormalLogout && isFetchState(state) && known && !health;
         // A failed attempt stores nothing, so its retry cannot store a row twice; a cancel leaves
-        // no part of a site.
+        // no part of a site. Whatever else ends a session, its stream never holds the writer.
         if (stream && !toStore)
             endStream(stream, false);
         wakeConnector();
-        const auto active = _activeSites.find(siteId);
-        const bool health = active != _activeSites.end() && active->second.isHealth;
         const bool stopping = state == Closing || state == Cancelling;
         // A fetch session that outlives its fetch stores nothing: it never counts as fetched.
         if (!stopping && !health && !isFetchState(state)) {
-            _activeSites.erase(siteId);
+            if (known)
+                _activeSites.erase(active);
             return;
         }
         if (stopping) {
-            _activeSites.erase(siteId);
+            if (known)
+                _activeSites.erase(active);
             if (_activeSites.empty() && archiveQueueEmpty()) {
                 setOperationState(Idle);
                 if (state == Closing) {
@@ -1459,7 +1489,7 @@ void KestromController::onDisconnected(i32 site, i32 reason, i32)
             }
             return;
         }
-        if (active == _activeSites.end())
+        if (!known)
             return;
         SiteState& entry = active->second;
         if (entry.isHealth) {
@@ -1467,7 +1497,7 @@ void KestromController::onDisconnected(i32 site, i32 reason, i32)
             return;
         }
         const SiteInfo info = entry.site;
-        if (reason == kNormalLogout) {
+        if (toStore) {
             entry.fetchState = SiteFetchFetched;
             if (stream)
                 endStream(stream, true);
@@ -1490,14 +1520,16 @@ void KestromController::onDisconnected(i32 site, i32 reason, i32)
             std::lock_guard config(_configLoader.lock());
             attempts = std::max(1, _configLoader.configuration.retryCount);
         }
-        while (!_retrySites.empty()) {
-            SiteState retry = std::move(_retrySites.front());
-            _retrySites.pop_front();
-            if (retry.failures < attempts) {
-                toPending.push_back(std::move(retry));
+        // A retry stays in _retrySites until it is in the pending list: the health poller, which
+        // looks here before it looks there, never finds the site free in between.
+        for (auto retry = _retrySites.begin(); retry != _retrySites.end();) {
+            if (retry->failures < attempts) {
+                toPending.push_back(*retry);
+                ++retry;
             } else {
-                retry.fetchState = SiteFetchFailed;
-                _siteResults[retry.site.siteId] = retry;
+                retry->fetchState = SiteFetchFailed;
+                _siteResults[retry->site.siteId] = *retry;
+                retry = _retrySites.erase(retry);
                 ++givenUp;
             }
         }
@@ -1506,8 +1538,13 @@ void KestromController::onDisconnected(i32 site, i32 reason, i32)
     if (!toPending.empty()) {
         {
             std::lock_guard pending(_pendingLock);
-            for (SiteState& retry : toPending)
-                _pendingSites.push_back(std::move(retry));
+            for (const SiteState& retry : toPending)
+                _pendingSites.push_back(retry);
+        }
+        {
+            std::lock_guard connection(_connectionLock);
+            // Only this thread adds retries, so every entry here is one just queued.
+            _retrySites.clear();
         }
         wakeConnector();
     }
@@ -1586,13 +1623,11 @@ void KestromController::healthPollerLoop(std::stop_token token)
         if (next) {
             bool queued = false;
             {
+                // Under _connectorLock no site enters _activeSites, so none enters _retrySites
+                // either, and a retry leaves _retrySites only once it is pending: a site found in
+                // neither of the first two is pending at the last look, or nowhere.
                 std::lock_guard connector(_connectorLock);
                 bool busy = _connectingSite == next->siteId;
-                {
-                    std::lock_guard pending(_pendingLock);
-                    for (const SiteState& s : _pendingSites)
-                        busy = busy || s.site.siteId == next->siteId;
-                }
                 if (!busy) {
                     std::lock_guard connection(_connectionLock);
                     busy = _activeSites.contains(next->siteId);
@@ -1600,12 +1635,17 @@ void KestromController::healthPollerLoop(std::stop_token token)
                         busy = busy || s.site.siteId == next->siteId;
                 }
                 if (!busy) {
-                    SiteState visit(*next);
-                    visit.isHealth = true;
-                    {
-                        std::lock_guard pending(_pendingLock);
+                    std::lock_guard pending(_pendingLock);
+                    for (const SiteState& s : _pendingSites)
+                        busy = busy || s.site.siteId == next->siteId;
+                    // Tested and queued in one hold: nothing can come between.
+                    if (!busy) {
+                        SiteState visit(*next);
+                        visit.isHealth = true;
                         _pendingSites.push_back(std::move(visit));
                     }
+                }
+                if (!busy) {
                     ++index;
                     _healthTick = false;
                     lastQueued = _clock.tickMs();
