@@ -256,8 +256,8 @@ private:
             lock.unlock();
             int frames = 0;
             int copied = 0;
-            const int rc
-                = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+            // Named: for every database at once SQLite leaves both counts undefined.
+            const int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
             // A reader's snapshot keeps the pages written after it in the log, so the log grows
             // by every site committed meanwhile (SQLite cannot reuse it); the sites go on
             // regardless, and the log is cut back once the reader has gone.
@@ -267,7 +267,7 @@ private:
             // asked for a copy for a while, as between a fetch's sites the log is reused from its
             // start. A reader or the writer met here makes the cut fail at once and wait a second.
             if (oversized && !requested
-                && sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &frames, &copied)
+                && sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, &frames, &copied)
                     == SQLITE_OK)
                 oversized = false;
             lock.lock();
@@ -466,7 +466,7 @@ void SqliteArchiver::leaveWriteAheadLog(bool cutLog)
         && cutLog) {
         // Another program's connection keeps the file in the log, which nothing here will copy
         // any more: it is copied and cut now, unless that connection is reading from it.
-        sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_wal_checkpoint_v2(_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
     sqlite3_free_table(table);
     _noWait = false;
