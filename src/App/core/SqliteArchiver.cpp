@@ -397,11 +397,11 @@ void SqliteArchiver::close()
     // An unfinished site is not stored.
     if (sqlite3_get_autocommit(_db) == 0)
         execute("ROLLBACK TRANSACTION");
-    // Its connection would keep the file from being its writer's last.
-    const bool wrote = _checkpointer != nullptr;
+    // The copier's connection would keep the file from being its writer's last.
     _checkpointer.reset();
+    // The cut is this connection's whenever it wrote the file in the log, with or without a copier.
     if (_mode == OpenMode::ReadWriteCreate)
-        leaveWriteAheadLog(wrote);
+        leaveWriteAheadLog(_writeAheadLog);
     sqlite3_close(_db);
     _db = nullptr;
     _opened = false;
