@@ -1,3 +1,4 @@
+// kestrom-test: threaded
 #include "App/core/SqliteArchiver.h"
 #include "App/core/BackupDatabasePath.h"
 
