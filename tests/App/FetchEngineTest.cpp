@@ -1349,6 +1349,57 @@ TEST_F(FetchEngineTest, TheLogALargeSiteGrewShrinksBackSoonAfterTheFetch)
     EXPECT_EQ(rows().size(), 100000u);
 }
 
+// The copier's cut of a large log holds the log's write lock for a moment, which the writer's next
+// site meets as it begins. A Cancel ends only a wait for another program: the site, whose session
+// ended whole, waits for the cut and is stored and counted as fetched.
+TEST_F(FetchEngineTest, ASiteThatMeetsTheCopiersCutAtACancelIsStoredAndCountedAsFetched)
+{
+    const std::string logs = folder.file("logs.db");
+    // Only the copier's cut truncates the log during a fetch: the first one is held until released.
+    ArmedFault cut({.pathEnd = logs + "-wal", .operations = FailingVfs::Truncate, .hold = true});
+    // Alpha grows the log well past 4 MiB, so its copy into the file is followed by the cut.
+    RecorderScript alpha;
+    alpha.generatedPages = 4;
+    alpha.generatedPageSize = 25000;
+    admin.script("10.0.0.1", alpha);
+    // Bravo logs in with Alpha, and sends its pages only once the cut holds the log.
+    RecorderScript bravo;
+    bravo.systemPages = {{systemRecord(kT1, 1, "Bravo boot"), systemRecord(kT2, 1, "Bravo login")}};
+    bravo.holdLogs = true;
+    admin.script("10.0.0.2", bravo);
+    configure({site("1", "Alpha", "10.0.0.1"), site("2", "Bravo", "10.0.0.2")}, {10001});
+
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(cut.vfs.waitForFailure(60s));
+    ASSERT_GT(fileBytes(logs + "-wal"), 4u << 20);
+    admin.releaseLogs("10.0.0.2");
+    ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Fetching logs from [Bravo:10.0.0.2] finished"); }));
+    // The writer takes Bravo's site up and waits for the cut, before the Cancel and after it.
+    const auto ended = [&] {
+        return controller->queryOperationState() == Idle || view.hasLine("Done.")
+            || !linesMentioning("Cannot").empty();
+    };
+    EXPECT_FALSE(ui.drainUntil(ended, 300ms));
+    controller->handleMessage(AppMessage::CancelFetch, 0);
+    EXPECT_FALSE(ui.drainUntil(ended, 300ms));
+    cut.vfs.release();
+    ASSERT_TRUE(
+        ui.drainUntil([&] { return controller->queryOperationState() == Idle && view.pagesEnabled; }, 60s));
+
+    const std::vector<Row> stored = rows();
+    EXPECT_EQ(textsOf(stored, "10.0.0.1"), generatedTexts(4, 25000));
+    std::vector<Row> ofBravo;
+    std::copy_if(stored.begin(), stored.end(), std::back_inserter(ofBravo),
+        [](const Row& r) { return r.address == "10.0.0.2"; });
+    EXPECT_EQ(ofBravo,
+        (std::vector<Row> {{10001, 1297148709, "Bravo boot", "Bravo", "10.0.0.2"},
+            {10001, 1297148760, "Bravo login", "Bravo", "10.0.0.2"}}));
+    EXPECT_TRUE(linesMentioning("Cannot").empty()) << ::testing::PrintToString(linesMentioning("Cannot"));
+    const Configuration c = saved();
+    EXPECT_EQ(c.sites.at(0).siteFetchResult, 0);
+    EXPECT_EQ(c.sites.at(1).siteFetchResult, 0);
+}
+
 TEST_F(FetchEngineTest, ManySitesAgainstASlowedWriterHoldMemoryAndStopOpeningSessions)
 {
     if (!HeapPeak::available())

@@ -1,8 +1,10 @@
+// kestrom-test: threaded
 #include "App/core/SqliteArchiver.h"
 #include "App/core/BackupDatabasePath.h"
 
 #include "support/AppTestFolder.h"
 #include "support/DatabaseFiles.h"
+#include "support/FailingVfs.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -23,6 +25,8 @@
 using namespace Tavo;
 using namespace Tavo::Kestrom;
 using Tavo::Kestrom::Testing::AppTestFolder;
+using Tavo::Kestrom::Testing::ArmedFault;
+using Tavo::Kestrom::Testing::FailingVfs;
 using Tavo::Kestrom::Testing::fileBytes;
 using Tavo::Kestrom::Testing::journalVersion;
 
@@ -721,17 +725,28 @@ TEST(SqliteArchiverTest, TheLogShrinksBackOnceEverySiteIsInTheFileAndNoReaderHol
 {
     constexpr std::uintmax_t kAtRest = 4u << 20;
     constexpr int kRows = 60000;
-    enum Other { None, ReadingDuringTheSite, OpenAtTheClose };
-    for (const Other other : {None, ReadingDuringTheSite, OpenAtTheClose}) {
-        SCOPED_TRACE(other == None              ? "no other connection"
-                : other == ReadingDuringTheSite ? "a reader holds a snapshot during the site"
-                                                : "another connection is open, idle, at the writer's close");
+    enum Other { None, ReadingDuringTheSite, OpenAtTheClose, OpenAtTheCloseWithoutCopier };
+    const char* const shown[] = {"no other connection", "a reader holds a snapshot during the site",
+        "another connection is open, idle, at the writer's close",
+        "the same, and the copier's connection could not be opened"};
+    for (const Other other : {None, ReadingDuringTheSite, OpenAtTheClose, OpenAtTheCloseWithoutCopier}) {
+        SCOPED_TRACE(shown[other]);
         AppTestFolder folder;
         AppTestFolder after;
         const std::string path = folder.file("logs.db");
         SqliteArchiver writer {ZelString(path)};
         ASSERT_TRUE(writer.open());
+        // The next open of the file is the copier's, at the first site: it fails as in a process
+        // out of file descriptors, and the writer copies the log itself from the next site on.
+        std::optional<ArmedFault> copierCannotOpen;
+        if (other == OpenAtTheCloseWithoutCopier)
+            copierCannotOpen.emplace(FailingVfs::Fault {
+                .pathEnd = "/logs.db", .operations = FailingVfs::Open, .error = SQLITE_CANTOPEN});
         ASSERT_TRUE(writer.archiveLocked(site("North", "a", {{10001, "one"}})));
+        if (copierCannotOpen) {
+            ASSERT_TRUE(copierCannotOpen->vfs.waitForFailure());
+            copierCannotOpen.reset();
+        }
         std::optional<Reader> reader;
         if (other != None) {
             reader.emplace(path);
@@ -758,7 +773,7 @@ TEST(SqliteArchiverTest, TheLogShrinksBackOnceEverySiteIsInTheFileAndNoReaderHol
             ASSERT_TRUE(reader->execute("COMMIT"));
             reader.reset();
         }
-        if (other == OpenAtTheClose) {
+        if (other == OpenAtTheClose || other == OpenAtTheCloseWithoutCopier) {
             // The other connection keeps the file in the log, and nothing here copies it later.
             writer.close();
             EXPECT_LE(logBytes(path), kAtRest);

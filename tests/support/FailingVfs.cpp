@@ -42,6 +42,8 @@ int operationError(int error, FailingVfs::Operation operation)
         return SQLITE_IOERR_TRUNCATE;
     case FailingVfs::Sync:
         return SQLITE_IOERR_FSYNC;
+    case FailingVfs::Open:
+        break;
     }
     return error;
 }
@@ -49,7 +51,7 @@ int operationError(int error, FailingVfs::Operation operation)
 // What the system says of such a call, for the error's reason.
 int failed(int rc)
 {
-    errno = rc == SQLITE_FULL ? ENOSPC : EIO;
+    errno = rc == SQLITE_FULL ? ENOSPC : rc == SQLITE_CANTOPEN ? EMFILE : EIO;
     return rc;
 }
 
@@ -159,6 +161,8 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
 {
     File* header = wrapped(file);
     header->base.pMethods = nullptr;
+    if (const int rc = FailingVfs::instance().check(name != nullptr ? name : "", FailingVfs::Open, 0))
+        return failed(rc);
     const int rc = g_real->xOpen(g_real, name, real(file), flags, outFlags);
     // The real layer says whether its file needs a close, even after a failed open.
     if (real(file)->pMethods == nullptr)

@@ -1,7 +1,8 @@
 #pragma once
 // SQLite's own file layer with faults on demand: writes, truncations or syncs of chosen files fail
-// as on a disk that has filled up or has begun to fail. It becomes the process's default layer, so
-// every connection the program opens goes through it.
+// as on a disk that has filled up or has begun to fail, and their opens as in a process out of file
+// descriptors. It becomes the process's default layer, so every connection the program opens goes
+// through it.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -13,12 +14,13 @@ namespace Tavo::Kestrom::Testing {
 // whatever thread SQLite runs on (writer, copier, backup). _lock guards every field.
 class FailingVfs {
 public:
-    enum Operation : unsigned { Write = 1, Truncate = 2, Sync = 4 };
+    enum Operation : unsigned { Write = 1, Truncate = 2, Sync = 4, Open = 8 };
     struct Fault {
         // The files whose path ends with this ("logs.db-wal").
         std::string pathEnd;
         unsigned operations = Write;
-        // SQLITE_FULL, or SQLITE_IOERR for the operation's own I/O error code.
+        // SQLITE_FULL, or SQLITE_IOERR for the operation's own I/O error code; SQLITE_CANTOPEN for
+        // an open.
         int error = 0;
         // The fault starts with the first of those operations once the bytes written to those
         // files since arm have passed this many; 0: with the atCall-th of them (1: the first).
@@ -56,6 +58,21 @@ private:
     int _calls = 0;
     int _failures = 0;
     bool _held = false;
+};
+
+// The layer armed for a scope, and disarmed on every way out of it, which lets a held call go.
+class ArmedFault {
+public:
+    explicit ArmedFault(const FailingVfs::Fault& fault)
+        : vfs(FailingVfs::instance())
+    {
+        vfs.arm(fault);
+    }
+    ~ArmedFault() { vfs.disarm(); }
+    ArmedFault(const ArmedFault&) = delete;
+    ArmedFault& operator=(const ArmedFault&) = delete;
+
+    FailingVfs& vfs;
 };
 
 } // namespace Tavo::Kestrom::Testing

@@ -179,8 +179,8 @@ int creationFailure(const std::string& file)
 
 // Copies the write-ahead log's committed pages back into the file on a thread and connection of
 // its own, so that neither a site's commit nor the next site's rows wait for the copy.
-// Thread-safe: request, waitIdle, logFrames and failed from the writer; the copy runs on its own
-// thread. guarded by _mutex: _requested, _copying, _logFrames, _failed.
+// Thread-safe: beginSite, endSite, waitIdle, logFrames and failed from the writer; the copy runs on
+// its own thread. guarded by _mutex: _requested, _copying, _siteOpen, _cutting, _logFrames, _failed.
 class SqliteArchiver::Checkpointer {
 public:
     // Its connection is opened on its thread too, off the writer's way to its first row.
@@ -197,11 +197,26 @@ public:
     Checkpointer(const Checkpointer&) = delete;
     Checkpointer& operator=(const Checkpointer&) = delete;
 
-    void request()
+    // Before any statement of a site: no cut of the log starts until endSite, and one under way is
+    // waited for. The cut holds the log's write lock, which the site would otherwise meet at its
+    // BEGIN, where a Cancel (meant to end only a wait for another program) would fail it. The wait
+    // is short: the cut waits for nobody. A copier made during the site cuts nothing before the
+    // site's commit asks it for a copy.
+    void beginSite()
+    {
+        std::unique_lock lock(_mutex);
+        _siteOpen = true;
+        _changed.wait(lock, [this] { return !_cutting; });
+    }
+    // A committed site asks for a copy of the log into the file.
+    void endSite(bool committed)
     {
         std::lock_guard lock(_mutex);
-        _requested = true;
-        _changed.notify_all();
+        _siteOpen = false;
+        if (committed) {
+            _requested = true;
+            _changed.notify_all();
+        }
     }
     // Returns once no copy is asked for or under way.
     void waitIdle()
@@ -256,8 +271,8 @@ private:
             lock.unlock();
             int frames = 0;
             int copied = 0;
-            const int rc
-                = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+            // Named: for every database at once SQLite leaves both counts undefined.
+            const int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
             // A reader's snapshot keeps the pages written after it in the log, so the log grows
             // by every site committed meanwhile (SQLite cannot reuse it); the sites go on
             // regardless, and the log is cut back once the reader has gone.
@@ -265,14 +280,23 @@ private:
             bool oversized = rc == SQLITE_OK && !behind && fileBytes(log) > kLogBytesAtRest;
             // A log wholly copied keeps its largest size until cut: that is done once no site has
             // asked for a copy for a while, as between a fetch's sites the log is reused from its
-            // start. A reader or the writer met here makes the cut fail at once and wait a second.
-            if (oversized && !requested
-                && sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &frames, &copied)
+            // start, and never while a site begins or is open. A site, or a reader met here, makes
+            // the cut wait a second.
+            bool cut = false;
+            if (oversized && !requested) {
+                lock.lock();
+                cut = !_siteOpen && !_requested;
+                _cutting = cut;
+                lock.unlock();
+            }
+            if (cut
+                && sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, &frames, &copied)
                     == SQLITE_OK)
                 oversized = false;
             lock.lock();
             again = behind || oversized;
             _copying = false;
+            _cutting = false;
             _logFrames = frames;
             _changed.notify_all();
         }
@@ -284,6 +308,8 @@ private:
     std::condition_variable_any _changed;
     bool _requested = false;
     bool _copying = false;
+    bool _siteOpen = false;
+    bool _cutting = false;
     bool _failed = false;
     int _logFrames = 0;
     std::jthread _thread;
@@ -397,11 +423,11 @@ void SqliteArchiver::close()
     // An unfinished site is not stored.
     if (sqlite3_get_autocommit(_db) == 0)
         execute("ROLLBACK TRANSACTION");
-    // Its connection would keep the file from being its writer's last.
-    const bool wrote = _checkpointer != nullptr;
+    // The copier's connection would keep the file from being its writer's last.
     _checkpointer.reset();
+    // The cut is this connection's whenever it wrote the file in the log, with or without a copier.
     if (_mode == OpenMode::ReadWriteCreate)
-        leaveWriteAheadLog(wrote);
+        leaveWriteAheadLog(_writeAheadLog);
     sqlite3_close(_db);
     _db = nullptr;
     _opened = false;
@@ -466,7 +492,7 @@ void SqliteArchiver::leaveWriteAheadLog(bool cutLog)
         && cutLog) {
         // Another program's connection keeps the file in the log, which nothing here will copy
         // any more: it is copied and cut now, unless that connection is reading from it.
-        sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_wal_checkpoint_v2(_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
     sqlite3_free_table(table);
     _noWait = false;
@@ -561,6 +587,18 @@ bool SqliteArchiver::beginSite(const SiteInfo& site)
     }
     if (_insert != nullptr)
         rollbackSite();
+    if (_checkpointer)
+        _checkpointer->beginSite();
+    if (startSite(site))
+        return true;
+    // The copier may be gone by now, its connection having failed.
+    if (_checkpointer)
+        _checkpointer->endSite(false);
+    return false;
+}
+
+bool SqliteArchiver::startSite(const SiteInfo& site)
+{
     if (!useWriteAheadLog() || !makeTableIfMissing())
         return false;
     // Without its copier the writer copies the log itself, as SQLite does by default.
@@ -604,6 +642,8 @@ bool SqliteArchiver::ensureTable()
     // A site's transaction is open only on an existing table.
     if (_insert != nullptr)
         return true;
+    // A cut of the log under way is not waited for: it fails only this head start, and the
+    // site's own beginSite waits for it.
     return useWriteAheadLog() && makeTableIfMissing();
 }
 
@@ -659,14 +699,19 @@ bool SqliteArchiver::siteTransactionOpen()
 bool SqliteArchiver::commitSite()
 {
     std::lock_guard guard(_lock);
+    const bool committed = endSiteTransaction();
+    if (_checkpointer)
+        _checkpointer->endSite(committed);
+    return committed;
+}
+
+bool SqliteArchiver::endSiteTransaction()
+{
     if (!siteTransactionOpen())
         return false;
     finalizeInsert();
-    if (sqlite3_exec(_db, "END TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        if (_checkpointer)
-            _checkpointer->request();
+    if (sqlite3_exec(_db, "END TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK)
         return true;
-    }
     // SQLite keeps no system reason for a failed commit, so one kept from an earlier failure
     // would be taken for its cause.
     const std::string cause = sqlite3_errmsg(_db);
@@ -699,13 +744,16 @@ void SqliteArchiver::overwriteFailedCommit()
 void SqliteArchiver::rollbackSite()
 {
     std::lock_guard guard(_lock);
-    if (_insert == nullptr)
-        return;
-    finalizeInsert();
-    const std::string cause = _error;
-    if (sqlite3_get_autocommit(_db) == 0)
-        execute("ROLLBACK TRANSACTION");
-    _error = cause;
+    if (_insert != nullptr) {
+        finalizeInsert();
+        const std::string cause = _error;
+        if (sqlite3_get_autocommit(_db) == 0)
+            execute("ROLLBACK TRANSACTION");
+        _error = cause;
+    }
+    // Also a site SQLite has dropped by itself ends here.
+    if (_checkpointer)
+        _checkpointer->endSite(false);
 }
 
 std::string SqliteArchiver::likeParameter(const ZelString& siteName)

@@ -90,6 +90,9 @@ private:
     std::optional<bool> tableExists();
     bool createTable();
     bool makeTableIfMissing();
+    // beginSite's and commitSite's statements, with the copier left out.
+    bool startSite(const SiteInfo& site);
+    bool endSiteTransaction();
     bool execute(const char* sql);
     // The open file is no longer the one under its name (deleted, moved or replaced).
     bool fileMoved();
