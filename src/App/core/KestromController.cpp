@@ -1053,8 +1053,8 @@ void KestromController::connectorLoop(std::stop_token token)
             if (token.stop_requested())
                 return;
             std::unique_lock connector(_connectorLock);
-            // Only this thread opens sessions, under _connectorLock: a site open now stays open
-            // until the take below, or ends meanwhile and only delays its next session.
+            // Only this thread opens sessions, and only under _connectorLock: no site becomes
+            // open before the take below, and one whose session ends meanwhile waits a round.
             std::set<ZelString> open;
             {
                 std::lock_guard connection(_connectionLock);
