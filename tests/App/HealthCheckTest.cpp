@@ -1,5 +1,6 @@
 // kestrom-test: threaded
 // The health check's visits through the main controller, with the scripted admin client.
+#include "App/core/ConfigurationLoader.h"
 #include "App/core/KestromController.h"
 #include "DeviceModel/ZelRemoteStatus_VideoServer.h"
 #include "support/AppFetchTestKit.h"
@@ -29,7 +30,9 @@ SiteInfo site(const char* id, const char* address, bool useNameService = false)
 
 class HealthCheckTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { startController(); }
+    // Also a program started again after a close, on the same files.
+    void startController()
     {
         controller
             = std::make_unique<KestromController>(KestromController::Ports {admin, names, ui, clock,
@@ -80,15 +83,19 @@ protected:
     std::unique_ptr<KestromController> controller;
 };
 
-// The poller asks again at once whenever the site it wants is busy.
-class HealthCheckWithoutPauseTest : public HealthCheckTest {
+// The poller asks again after this pause (0 or 1 ms) whenever the site it wants is busy, and
+// wants a site again as soon as it has queued one.
+class HealthCheckRaceTest : public HealthCheckTest, public ::testing::WithParamInterface<int> {
 protected:
-    HealthCheckWithoutPauseTest()
+    HealthCheckRaceTest()
     {
-        pollPause = 0ms;
+        pollPause = std::chrono::milliseconds(GetParam());
         retickMs = 0;
     }
 };
+
+INSTANTIATE_TEST_SUITE_P(Pause, HealthCheckRaceTest, ::testing::Values(0, 1),
+    [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });
 
 } // namespace
 
@@ -148,6 +155,63 @@ TEST_F(HealthCheckTest, ASiteBeingFetchedIsVisitedOnlyOnceItIsFree)
     EXPECT_EQ(view.statusVisits[0], "1");
     EXPECT_EQ(view.statusVisits[1], "2");
     EXPECT_TRUE(fetchedBeforeVisit);
+}
+
+// A visit to a site the fetch has already stored, refused or still open when the fetch ends or is
+// cancelled, leaves that site counted as fetched.
+TEST_F(HealthCheckTest, AVisitDuringAFetchLeavesTheResultOfASiteAlreadyFetched)
+{
+    struct Case {
+        const char* name;
+        bool refused;
+        bool cancel;
+        i32 lastResult;
+    } const cases[] = {
+        {"a refused visit, then the fetch ends", true, false, FetchManualSucceeded},
+        {"a visit still open at a Cancel", false, true, FetchCanceled},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string alpha = "10.0.3." + std::to_string(++round);
+        const std::string bravo = "10.0.4." + std::to_string(round);
+        admin.script(alpha, answering());
+        RecorderScript late = answering();
+        late.holdLogs = true;
+        admin.script(bravo, late);
+        configure({site("1", alpha.c_str()), site("2", bravo.c_str())});
+        controller->handleMessage(AppMessage::RetrieveNow, 0);
+        ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Fetching logs from [Site 1:" + alpha + "] finished"); }));
+
+        // Alpha is stored, Bravo still fetched: the health check visits Alpha.
+        RecorderScript visited = answering();
+        visited.refuseConnect = c.refused;
+        visited.holdStatus = !c.refused;
+        admin.script(alpha, visited);
+        controller->handleMessage(AppMessage::HealthPollToggle, 1);
+        if (c.refused)
+            ASSERT_TRUE(ui.drainUntil([&] {
+                return view.hasLine("Cannot establish connection to Site 1 [" + alpha + "]. (using TARNIS : No)");
+            }));
+        else
+            ASSERT_TRUE(ui.drainUntil([&] { return admin.openSessions() == 2; }));
+        if (c.cancel)
+            controller->handleMessage(AppMessage::CancelFetch, 0);
+        admin.releaseLogs(bravo);
+        admin.releaseHeldStatuses();
+        ASSERT_TRUE(ui.drainUntil([&] { return controller->queryOperationState() == Idle; }));
+        controller->handleMessage(AppMessage::HealthPollToggle, 0);
+
+        ConfigurationLoader saved(folder.file("config.xml"));
+        ASSERT_TRUE(saved.load());
+        ASSERT_EQ(saved.configuration.sites.size(), 2u);
+        EXPECT_EQ(saved.configuration.sites[0].siteFetchResult, SiteFetchFetched);
+        EXPECT_EQ(saved.configuration.lastFetchResult, c.lastResult);
+        if (!c.cancel) {
+            EXPECT_EQ(saved.configuration.sites[1].siteFetchResult, SiteFetchFetched);
+            EXPECT_EQ(saved.configuration.lastFailed, 0);
+        }
+    }
 }
 
 TEST_F(HealthCheckTest, WithoutSitesNothingIsQueued)
@@ -294,9 +358,11 @@ TEST_F(HealthCheckTest, SitesACancelLeftUnreachedAreVisitedButNeverFetched)
 
 // A site whose sessions fail and are retried, with the health check switched on during its fetch
 // and asking for it without pause: the poller never takes the site for a visit while its fetch
-// still needs it, so each fetch ends with the site stored once; a Cancel in the middle ends in
-// Idle, and the window may then close.
-TEST_F(HealthCheckWithoutPauseTest, ARetriedSiteIsNeverVisitedWhileItsFetchNeedsIt)
+// still needs it, so each fetch ends with the site stored once. Between the fetches, a Cancel at a
+// moment that moves, followed at once by the next fetch of the same site, and a close at such a
+// moment: the Cancel ends in Idle, the next fetch stores the site once more, and the close closes,
+// with config.xml counting the site as fetched exactly when its rows are stored.
+TEST_P(HealthCheckRaceTest, ARetriedSiteIsNeverVisitedWhileItsFetchNeedsIt)
 {
     constexpr int kFetches = 100;
     constexpr int kFailingSessions = 8;
@@ -320,10 +386,17 @@ TEST_F(HealthCheckWithoutPauseTest, ARetriedSiteIsNeverVisitedWhileItsFetchNeeds
         return std::count_if(view.lines.begin(), view.lines.end(),
             [&](const std::string& line) { return line.find(text) != std::string::npos; });
     };
+    const auto savedResult = [&] {
+        ConfigurationLoader loader(folder.file("config.xml"));
+        return loader.load() && loader.configuration.sites.size() == 1
+            ? loader.configuration.sites[0].siteFetchResult
+            : -9;
+    };
 
     for (int fetch = 0; fetch < kFetches; ++fetch) {
         SCOPED_TRACE("fetch " + std::to_string(fetch));
         const std::string id = std::to_string(fetch);
+        const std::string name = "Site " + id;
         const std::string host = "10.0.2." + std::to_string(fetch);
         RecorderScript script = answering();
         // Each failing session ends after one page: its rows are never stored.
@@ -340,26 +413,50 @@ TEST_F(HealthCheckWithoutPauseTest, ARetriedSiteIsNeverVisitedWhileItsFetchNeeds
             controller->configLoader().configuration.retryCount = kFailingSessions + 2;
         }
         const auto done = linesWith("Done.");
-        // Every fourth fetch is cancelled after a few of its failures, at a moment that moves.
-        const bool cancel = fetch % 4 == 3;
+        enum Ending { Finished, Cancelled, Closed } const ending = fetch % 4 == 1 ? Cancelled
+            : fetch % 4 == 3                                                      ? Closed
+                                                                                  : Finished;
+        // Cancelled or closed just as one of its failures is reported, a different one each time.
         const auto failures = 1 + fetch / 4 % kFailingSessions;
 
         controller->handleMessage(AppMessage::RetrieveNow, 0);
         controller->handleMessage(AppMessage::HealthPollToggle, 1);
-        const bool reached = cancel
-            ? ui.drainUntil([&] { return linesWith("Connection to [Site " + id + ":") >= failures; }, 10s)
-            : ui.drainUntil([&] { return linesWith("Done.") > done; }, 10s);
+        const bool reached = ending == Finished
+            ? ui.drainUntil([&] { return linesWith("Done.") > done; }, 10s)
+            : ui.drainUntil([&] { return linesWith("Connection to [" + name + ":") >= failures; }, 10s);
         EXPECT_TRUE(reached) << "the fetch stalled";
-        if (reached && !cancel) {
-            EXPECT_EQ(storedRows("Site " + id), 2);
+        if (reached && ending == Finished) {
+            EXPECT_EQ(storedRows(name), 2);
+            continue;
+        }
+        if (ending == Closed) {
+            EXPECT_TRUE(controller->requestClose());
+            const auto start = std::chrono::steady_clock::now();
+            controller->shutdown();
+            ui.runPending();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+            const int rows = storedRows(name);
+            EXPECT_TRUE(rows == 0 || rows == 2) << rows;
+            EXPECT_EQ(savedResult(), rows == 2 ? SiteFetchFetched : SiteFetchFailed);
+            startController();
+            ASSERT_TRUE(reached);
             continue;
         }
         // Also where a session stalled the fetch, a Cancel ends it, and the window may close.
         controller->handleMessage(AppMessage::CancelFetch, 0);
         ASSERT_TRUE(ui.drainUntil([&] { return controller->queryOperationState() == Idle; }, 10s));
         EXPECT_TRUE(controller->requestClose());
-        const int rows = storedRows("Site " + id);
-        EXPECT_TRUE(rows == 0 || rows == 2) << rows;
         ASSERT_TRUE(reached);
+        // The same site fetched again at once: whatever of the cancelled fetch ends late, the
+        // site is stored once more, as a whole.
+        const int before = storedRows(name);
+        EXPECT_TRUE(before == 0 || before == 2) << before;
+        // The cancelled fetch may have ended by itself just before the Cancel.
+        const auto doneBefore = linesWith("Done.");
+        controller->handleMessage(AppMessage::RetrieveNow, 0);
+        ASSERT_TRUE(ui.drainUntil([&] { return linesWith("Done.") > doneBefore; }, 10s))
+            << "the next fetch stalled";
+        EXPECT_EQ(storedRows(name), before + 2);
+        EXPECT_EQ(savedResult(), SiteFetchFetched);
     }
 }

@@ -388,6 +388,7 @@ void KestromController::clearQueues()
         _pendingSites.clear();
     }
     std::lock_guard connection(_connectionLock);
+    ++_fetchNumber;
     _resaveOnOutcome = false;
     _siteResults.clear();
     _retrySites.clear();
@@ -496,11 +497,12 @@ void KestromController::onArchiveStep()
 
 // ---- completion ----------------------------------------------------------------------------
 
-void KestromController::siteDone()
+void KestromController::siteDone(u64 fetch)
 {
     {
         std::lock_guard state(_stateLock);
-        if (_fetchOutstanding <= 0)
+        // The next fetch's count is set after its number: under this lock, either is seen whole.
+        if (fetch != _fetchNumber || _fetchOutstanding <= 0)
             return;
         if (--_fetchOutstanding != 0 || !isFetchState(_operationState) || _finishPosted)
             return;
@@ -572,7 +574,10 @@ void KestromController::saveResultsAs(OperationState state)
     {
         std::lock_guard connection(_connectionLock);
         results = _siteResults;
-        active = _activeSites;
+        // A health visit open now says nothing of its site's fetch.
+        for (const auto& [id, entry] : _activeSites)
+            if (!entry.isHealth)
+                active.emplace(id, entry);
         std::lock_guard queue(_archiveQueueLock);
         for (const auto& queued : _archiveQueue)
             unstored.insert(queued->site.siteId);
@@ -591,8 +596,7 @@ void KestromController::saveResultsAs(OperationState state)
         for (const ZelString& id : unstored)
             results[id].fetchState = SiteFetchFailed;
         for (const auto& [id, entry] : active)
-            if (!entry.isHealth)
-                results[id].fetchState = SiteFetchFailed;
+            results[id].fetchState = SiteFetchFailed;
         active.clear();
         for (const ZelString& id : fetchSites)
             if (results[id].fetchState != SiteFetchFetched)
@@ -1014,7 +1018,7 @@ void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream
         report(failure(u"log database", _storeArchiver.path(), store.cause));
     if (store.backupInUse && !backedUp)
         report(failure(u"backup database", backupPath, store.backupCause));
-    siteDone();
+    siteDone(stream->fetch);
     _ui.post([this]() {
         if (!destroying())
             onArchiveStep();
@@ -1064,8 +1068,10 @@ void KestromController::connectorLoop(std::stop_token token)
                     open.insert(id);
             }
             std::optional<SiteState> taken;
+            u64 fetch = 0;
             {
                 std::lock_guard pending(_pendingLock);
+                fetch = _fetchNumber;
                 // A site that may no longer start is dropped: nothing waits for it, and it would
                 // hold back the visits queued behind it.
                 std::erase_if(_pendingSites, [this](const SiteState& s) { return !sessionMayStart(s); });
@@ -1080,7 +1086,7 @@ void KestromController::connectorLoop(std::stop_token token)
             }
             if (!taken)
                 break;
-            connectSite(std::move(*taken), connector, token);
+            connectSite(std::move(*taken), fetch, connector, token);
         }
         // Bounded, though every change that can let a site through wakes it.
         std::unique_lock wake(_wakeLock);
@@ -1100,7 +1106,7 @@ bool KestromController::sessionMayStart(const SiteState& state) const
 }
 
 bool KestromController::connectSite(
-    SiteState state, std::unique_lock<std::mutex>& connector, std::stop_token token)
+    SiteState state, u64 fetch, std::unique_lock<std::mutex>& connector, std::stop_token token)
 {
     const SiteInfo& site = state.site;
     const VersionInfo version = VersionInfo::programVersion();
@@ -1181,7 +1187,7 @@ bool KestromController::connectSite(
             _sessionSites[session] = site.siteId;
             _paging[session] = Paging {};
             if (!state.isHealth) {
-                auto stream = std::make_shared<SiteLogStream>(site);
+                auto stream = std::make_shared<SiteLogStream>(site, fetch);
                 _streams[session] = stream;
                 std::lock_guard queue(_archiveQueueLock);
                 _archiveQueue.push_back(std::move(stream));
@@ -1192,7 +1198,8 @@ bool KestromController::connectSite(
         }
     }
 
-    {
+    // A visit is no fetch: a site fetched earlier keeps its result.
+    if (!state.isHealth) {
         std::lock_guard connection(_connectionLock);
         SiteState failed = state;
         failed.fetchState = SiteFetchFailed;
@@ -1201,7 +1208,7 @@ bool KestromController::connectSite(
     report(ZelString::formatted(u"Cannot establish connection to %s [%s]. (using TARNIS : %s)",
         site.siteName.text(), site.address.text(), site.useTarnis ? u"Yes" : u"No"));
     if (!state.isHealth)
-        siteDone();
+        siteDone(fetch);
     return false;
 }
 
@@ -1439,15 +1446,19 @@ void KestromController::onDisconnected(i32 site, i32 reason, i32)
 {
     if (destroying())
         return;
-    const OperationState state = queryOperationState();
     std::vector<SiteState> toPending;
     i32 givenUp = 0;
     ZelString message;
+    u64 fetch = 0;
     {
         std::lock_guard connection(_connectionLock);
         const auto session = _sessionSites.find(site);
         if (session == _sessionSites.end())
             return;
+        // Read here: a Cancel sets its state before it looks, under this lock, for open sessions,
+        // so a session it did not see open ends as a cancelled one.
+        const OperationState state = queryOperationState();
+        fetch = _fetchNumber;
         const ZelString siteId = session->second;
         _sessionSites.erase(session);
         _paging.erase(site);
@@ -1538,8 +1549,10 @@ void KestromController::onDisconnected(i32 site, i32 reason, i32)
     if (!toPending.empty()) {
         {
             std::lock_guard pending(_pendingLock);
-            for (const SiteState& retry : toPending)
-                _pendingSites.push_back(retry);
+            // A fetch begun since has emptied the lists and filled its own pending list.
+            if (fetch == _fetchNumber)
+                for (const SiteState& retry : toPending)
+                    _pendingSites.push_back(retry);
         }
         {
             std::lock_guard connection(_connectionLock);
@@ -1550,7 +1563,7 @@ void KestromController::onDisconnected(i32 site, i32 reason, i32)
     }
     for (i32 i = 0; i < givenUp; ++i) {
         post([](ControllerView& view) { view.advanceProgress(); });
-        siteDone();
+        siteDone(fetch);
     }
 }
 

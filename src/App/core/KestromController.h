@@ -140,8 +140,10 @@ private:
     void connectorLoop(std::stop_token token);
     // Neither a close nor a Cancel has begun, and a fetch site's fetch is still under way.
     bool sessionMayStart(const SiteState& state) const;
-    // Called with connector holding _connectorLock; it is let go during the address lookup.
-    bool connectSite(SiteState state, std::unique_lock<std::mutex>& connector, std::stop_token token);
+    // Called with connector holding _connectorLock; it is let go during the address lookup. fetch:
+    // _fetchNumber when the site was taken.
+    bool connectSite(
+        SiteState state, u64 fetch, std::unique_lock<std::mutex>& connector, std::stop_token token);
     void archiveWriterLoop(std::stop_token token);
     // The next stream to store: a finished one first, else the oldest with records; null when
     // there is none within the wait.
@@ -168,8 +170,9 @@ private:
     void openBackupArchive();
     void closeArchivers();
     void closeBackupArchive();
-    // A fetch site reached its end (stored, or given up); the last one posts finishFetch.
-    void siteDone();
+    // A fetch site of the given fetch reached its end (stored, or given up); the last one posts
+    // finishFetch. A site of an earlier fetch no longer counts.
+    void siteDone(u64 fetch);
     void finishFetch();
     void saveFetchResults();
     // Writes the results as the given state would; a site counts as fetched only once its rows
@@ -273,6 +276,10 @@ private:
     std::atomic<bool> _destroying {false};
     std::atomic<bool> _writerStopped {false};
     std::atomic<bool> _fetchCancelled {false};
+    // Fetches begun: changed under _connectionLock as the lists are emptied for the next one, so
+    // that a listener call or a stored site of the last fetch, finishing late, leaves the next
+    // fetch's pending list and count alone.
+    std::atomic<u64> _fetchNumber {0};
     // The writer readies the main database for a session that has just started.
     std::atomic<bool> _readying {false};
 

@@ -51,11 +51,14 @@ struct LogChunk {
 // Thread-safe through its owner: the controller's archive-queue lock guards every field but
 // spill, which the producer appends to and the writer reads ranges already published.
 struct SiteLogStream {
-    explicit SiteLogStream(const SiteInfo& info)
+    SiteLogStream(const SiteInfo& info, u64 fetchNumber)
         : site(info)
+        , fetch(fetchNumber)
     {
     }
     const SiteInfo site;
+    // The fetch the site belongs to (the controller's count of fetches begun).
+    const u64 fetch;
     std::deque<LogChunk> chunks;
     // The session ended normally: every record is in chunks.
     bool complete = false;
