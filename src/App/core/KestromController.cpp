@@ -1166,16 +1166,9 @@ bool KestromController::connectSite(
         // Held across connect, which looks nothing up now, and the inserts: the session's first
         // listener call waits here until the session is known, and a close or a Cancel that ends
         // the fetch once no session is open sees this one.
-        std::unique_lock connection(_connectionLock);
+        std::lock_guard connection(_connectionLock);
         if (token.stop_requested() || !sessionMayStart(state))
             return false;
-        if (_activeSites.contains(site.siteId)) {
-            // A second session would be taken for the open one; the site waits its turn again.
-            connection.unlock();
-            std::lock_guard pending(_pendingLock);
-            _pendingSites.push_front(std::move(state));
-            return false;
-        }
         i32 session = -1;
         try {
             session = _adminClient.connect(info, 0);
