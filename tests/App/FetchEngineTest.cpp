@@ -666,6 +666,27 @@ TEST_F(FetchEngineTest, CancelWithNothingOpenIsIdleAtOnceAndTheNextFetchStillSto
     EXPECT_EQ(saved().lastFetchResult, 3);
 }
 
+// A Cancel queued behind the fetch's end, as a click on the button just before "Done.", leaves
+// that fetch's result and shows no pop-up that nothing would hide.
+TEST_F(FetchEngineTest, ACancelAfterTheFetchEndedLeavesItsResult)
+{
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+    admin.script("10.0.0.1", recorder);
+    configure({site("1", "Alpha", "10.0.0.1")}, {10001});
+    ASSERT_TRUE(fetch());
+    const std::size_t popups = view.popups.size();
+
+    controller->handleMessage(AppMessage::CancelFetch, 0);
+    ui.runPending();
+    EXPECT_EQ(controller->queryOperationState(), Idle);
+    EXPECT_EQ(view.popups.size(), popups);
+    const Configuration c = saved();
+    EXPECT_EQ(c.lastFetchResult, FetchManualSucceeded);
+    ASSERT_EQ(c.sites.size(), 1u);
+    EXPECT_EQ(c.sites[0].siteFetchResult, SiteFetchFetched);
+}
+
 TEST_F(FetchEngineTest, CancelDuringALookupThatCannotBeInterruptedReturnsAtOnce)
 {
     for (const SlowLookup& lookup : kSlowLookups) {

@@ -5,15 +5,20 @@
 #include "DeviceModel/ZelRemoteStatus_VideoServer.h"
 #include "support/AppFetchTestKit.h"
 #include "support/AppTestFolder.h"
+#include "support/ThreadWaits.h"
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 
 using namespace Tavo;
 using namespace Tavo::Kestrom;
 using namespace Tavo::Kestrom::Testing;
 using namespace std::chrono_literals;
+using Tavo::test::waitUntil;
+using Tavo::test::waitUntilAsleep;
 
 namespace {
 
@@ -27,6 +32,30 @@ SiteInfo site(const char* id, const char* address, bool useNameService = false)
     s.useTarnis = useNameService;
     return s;
 }
+
+// Rows of the site stored in the database at path, or -1 when it cannot be read.
+int storedRows(const std::string& path, const std::string& siteName)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    int count = -1;
+    // The stored text ends in a zero byte, which the read text stops at.
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "SELECT sitename FROM logs", -1, &stmt, nullptr) == SQLITE_OK) {
+        count = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            count += siteName == reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return count;
+}
+
+// Runs its call when the scope ends, also when an assertion leaves early.
+struct AtScopeEnd {
+    std::function<void()> call;
+    ~AtScopeEnd() { call(); }
+};
 
 class HealthCheckTest : public ::testing::Test {
 protected:
@@ -44,6 +73,7 @@ protected:
         timing.healthRetickMs = retickMs;
         timing.healthPauseBeforeFetch = 0ms;
         timing.destroyPause = 0ms;
+        timing.workerStop = workerStop;
         controller->setTiming(timing);
         controller->start();
         // The Health page's timer, at once.
@@ -74,6 +104,7 @@ protected:
 
     std::chrono::milliseconds pollPause = 5ms;
     u64 retickMs = 50;
+    std::chrono::milliseconds workerStop = KestromController::Timing {}.workerStop;
     AppTestFolder folder;
     TestUiQueue ui;
     RecordingView view;
@@ -96,6 +127,22 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Pause, HealthCheckRaceTest, ::testing::Values(0, 1),
     [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });
+
+// The poller queues a visit only when the test ticks, and a stop waits long for the connector, so
+// that a test may hold the connector in a call.
+class HealthCheckTickedTest : public HealthCheckTest {
+protected:
+    HealthCheckTickedTest()
+    {
+        retickMs = 3600000;
+        workerStop = 20s;
+    }
+    void SetUp() override
+    {
+        HealthCheckTest::SetUp();
+        view.onSiteStatus = nullptr;
+    }
+};
 
 } // namespace
 
@@ -367,21 +414,6 @@ TEST_P(HealthCheckRaceTest, ARetriedSiteIsNeverVisitedWhileItsFetchNeedsIt)
     constexpr int kFetches = 100;
     constexpr int kFailingSessions = 8;
     const std::string logs = folder.file("logs.db");
-    const auto storedRows = [&](const std::string& siteName) {
-        sqlite3* db = nullptr;
-        sqlite3_stmt* stmt = nullptr;
-        int count = -1;
-        // The stored text ends in a zero byte, which the read text stops at.
-        if (sqlite3_open_v2(logs.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-            && sqlite3_prepare_v2(db, "SELECT sitename FROM logs", -1, &stmt, nullptr) == SQLITE_OK) {
-            count = 0;
-            while (sqlite3_step(stmt) == SQLITE_ROW)
-                count += siteName == reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        }
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return count;
-    };
     const auto linesWith = [&](const std::string& text) {
         return std::count_if(view.lines.begin(), view.lines.end(),
             [&](const std::string& line) { return line.find(text) != std::string::npos; });
@@ -426,7 +458,7 @@ TEST_P(HealthCheckRaceTest, ARetriedSiteIsNeverVisitedWhileItsFetchNeedsIt)
             : ui.drainUntil([&] { return linesWith("Connection to [" + name + ":") >= failures; }, 10s);
         EXPECT_TRUE(reached) << "the fetch stalled";
         if (reached && ending == Finished) {
-            EXPECT_EQ(storedRows(name), 2);
+            EXPECT_EQ(storedRows(logs, name), 2);
             continue;
         }
         if (ending == Closed) {
@@ -435,7 +467,7 @@ TEST_P(HealthCheckRaceTest, ARetriedSiteIsNeverVisitedWhileItsFetchNeedsIt)
             controller->shutdown();
             ui.runPending();
             EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-            const int rows = storedRows(name);
+            const int rows = storedRows(logs, name);
             EXPECT_TRUE(rows == 0 || rows == 2) << rows;
             EXPECT_EQ(savedResult(), rows == 2 ? SiteFetchFetched : SiteFetchFailed);
             startController();
@@ -449,14 +481,226 @@ TEST_P(HealthCheckRaceTest, ARetriedSiteIsNeverVisitedWhileItsFetchNeedsIt)
         ASSERT_TRUE(reached);
         // The same site fetched again at once: whatever of the cancelled fetch ends late, the
         // site is stored once more, as a whole.
-        const int before = storedRows(name);
+        const int before = storedRows(logs, name);
         EXPECT_TRUE(before == 0 || before == 2) << before;
         // The cancelled fetch may have ended by itself just before the Cancel.
         const auto doneBefore = linesWith("Done.");
         controller->handleMessage(AppMessage::RetrieveNow, 0);
         ASSERT_TRUE(ui.drainUntil([&] { return linesWith("Done.") > doneBefore; }, 10s))
             << "the next fetch stalled";
-        EXPECT_EQ(storedRows(name), before + 2);
+        EXPECT_EQ(storedRows(logs, name), before + 2);
         EXPECT_EQ(savedResult(), SiteFetchFetched);
     }
+}
+
+// A Cancel stops the connector while it is held in a visit's connect; meanwhile the last open
+// session ends and sets Idle. In one case the fetch is still under way, in the other its end has
+// been posted to the window and not yet run. Each time config.xml holds that fetch's outcome:
+// "Canceled" with the stored site counted as fetched, or the fetch's own result where it had
+// ended before the Cancel.
+TEST_F(HealthCheckTickedTest, ACancelSavesTheOutcomeWhenTheLastSessionEndsDuringIt)
+{
+    struct Case {
+        const char* name;
+        // The last fetch site is refused, so the fetch's end is posted before the Cancel.
+        bool ended;
+    } const cases[] = {{"a fetch under way", false}, {"a fetch whose end is posted", true}};
+    const std::string logs = folder.file("logs.db");
+    const pid_t uiThread = gettid();
+    int round = 0;
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        for (const Case& c : cases) {
+            ++round;
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            const std::string n = std::to_string(round);
+            const std::string stored = "10.0.20." + n;
+            const std::string last = "last-" + n;
+            const std::string visited = "10.0.21." + n;
+            const std::string held = "10.0.22." + n;
+            admin.script(stored, answering());
+            RecorderScript lastScript = answering();
+            lastScript.holdLogs = !c.ended;
+            lastScript.refuseConnect = c.ended;
+            admin.script(last, lastScript);
+            RecorderScript visit = answering();
+            visit.holdStatus = true;
+            admin.script(visited, visit);
+            RecorderScript refusing;
+            refusing.refuseConnect = true;
+            admin.script(held, refusing);
+            configure({site("V", visited.c_str()), site("H", held.c_str()), site("S", stored.c_str()),
+                site("L", last.c_str())});
+            view.sites = {site("S", stored.c_str()), site("L", last.c_str())};
+            clock.set(1400000000 + round * 1000);
+
+            // The stored site is in the database before the connector reaches the last one.
+            admin.holdLookup(last);
+            const i32 progress = view.progress;
+            controller->handleMessage(AppMessage::RetrieveNow, 0);
+            ASSERT_TRUE(ui.drainUntil([&] { return view.progress > progress; }));
+            const auto requests = [&] { return admin.inspect([&] { return admin.systemRequests.size(); }); };
+            const std::size_t before = requests();
+            admin.releaseLookup(last);
+            // From here the window's queue is not run until the Cancel.
+            if (c.ended)
+                ASSERT_TRUE(waitUntil([&] { return admin.connectCount(last) == 1; }, 10s));
+            else
+                ASSERT_TRUE(waitUntil([&] { return requests() > before; }, 10s));
+
+            // A visit stays open; the connector, which handles the last site first, is then held
+            // in the next visit's connect.
+            controller->handleMessage(AppMessage::HealthPollToggle, 1);
+            ASSERT_TRUE(waitUntil([&] { return admin.connectCount(visited) == 1; }, 10s));
+            admin.holdConnect(held);
+            const AtScopeEnd release {[&] {
+                admin.releaseConnect(held);
+                admin.releaseLogs(last);
+                admin.releaseHeldStatuses();
+            }};
+            controller->setHealthTick();
+            ASSERT_TRUE(waitUntil([&] { return admin.connectCount(held) == 1; }, 10s));
+
+            {
+                // The connector's report of the refused visit: it stops only once the last
+                // session's end has been handled.
+                const BeforeEachPost connectorWaits(ui, [&] {
+                    if (gettid() != uiThread && controller->queryOperationState() == Cancelling)
+                        waitUntil([&] { return controller->queryOperationState() != Cancelling; }, 10s);
+                });
+                std::atomic<bool> cancelReturned {false};
+                std::thread ender([&] {
+                    waitUntil(
+                        [&] { return cancelReturned || controller->queryOperationState() == Cancelling; },
+                        10s);
+                    admin.releaseLogs(last);
+                    admin.releaseHeldStatuses();
+                    admin.releaseConnect(held);
+                });
+                controller->handleMessage(AppMessage::CancelFetch, 0);
+                cancelReturned = true;
+                ender.join();
+            }
+            ASSERT_TRUE(ui.drainUntil([&] { return controller->queryOperationState() == Idle; }));
+            controller->handleMessage(AppMessage::HealthPollToggle, 0);
+
+            ConfigurationLoader saved(folder.file("config.xml"));
+            ASSERT_TRUE(saved.load());
+            const Configuration& result = saved.configuration;
+            EXPECT_EQ(result.lastFetchTime, clock.now());
+            EXPECT_EQ(result.lastFetchResult, c.ended ? FetchManualPartial : FetchCanceled);
+            EXPECT_EQ(result.lastSucceeded, 1);
+            EXPECT_EQ(result.lastFailed, c.ended ? 1 : 0);
+            ASSERT_EQ(result.sites.size(), 4u);
+            EXPECT_EQ(result.sites[2].siteFetchResult, SiteFetchFetched);
+            EXPECT_EQ(result.sites[3].siteFetchResult, c.ended ? SiteFetchFailed : SiteFetchNone);
+            EXPECT_EQ(storedRows(logs, "Site S"), round);
+            EXPECT_EQ(storedRows(logs, "Site L"), 0);
+        }
+    }
+}
+
+// A retried session's end is held between its two steps while a Cancel reaches Idle and the
+// next fetch of the site begins. That fetch empties its pending list while a visit's connect
+// holds it back, then the held step runs, then the connect returns, and the fetch reads its range
+// slowly. The retry never joins the next fetch: the site is connected once, for the new range,
+// its rows are stored once and "Done." follows them.
+TEST_F(HealthCheckTickedTest, ARetryOfACancelledFetchNeverJoinsTheNextFetch)
+{
+    const std::string host = "10.0.23.1";
+    const std::string visited = "10.0.23.2";
+    RecorderScript failingOnce = answering();
+    failingOnce.failingSessions = 1;
+    failingOnce.systemPages = {{systemRecord(packTime(11, 2, 8, 7, 5, 9), 1, "Boot"),
+        systemRecord(packTime(11, 2, 8, 7, 5, 10), 1, "Up")}};
+    admin.script(host, failingOnce);
+    RecorderScript refusing;
+    refusing.refuseConnect = true;
+    admin.script(visited, refusing);
+    configure({site("2", visited.c_str()), site("1", host.c_str())});
+    view.sites = {site("1", host.c_str())};
+    {
+        std::lock_guard lock(controller->configLoader().lock());
+        controller->configLoader().configuration.retryCount = 3;
+    }
+
+    const pid_t uiThread = gettid();
+    std::atomic<pid_t> dispatcherThread {0};
+    std::atomic<bool> betweenSteps {false};
+    std::atomic<bool> stepsGo {false};
+    std::atomic<bool> stepsLeft {false};
+    std::atomic<bool> visitGo {false};
+    std::atomic<bool> visitReported {false};
+    const BeforeEachPost pauses(ui, [&] {
+        if (admin.endingHost() == host && !betweenSteps) {
+            dispatcherThread = gettid();
+            betweenSteps = true;
+            waitUntil([&] { return stepsGo.load(); }, 10s);
+            stepsLeft = true;
+        } else if (visitGo && gettid() != uiThread && !admin.onDispatcher()
+            && !visitReported.exchange(true)) {
+            // The connector's report of the refused visit: it looks for a site to take only
+            // once the next fetch has begun.
+            waitUntil([&] { return controller->queryOperationState() == ManualFetch; }, 10s);
+        }
+    });
+    const AtScopeEnd release {[&] {
+        stepsGo = true;
+        admin.releaseConnect(visited);
+    }};
+
+    view.rangeFrom = 1000;
+    view.rangeTo = 2000;
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(waitUntil([&] { return betweenSteps.load(); }, 10s));
+    controller->handleMessage(AppMessage::CancelFetch, 0);
+    ASSERT_EQ(controller->queryOperationState(), Idle);
+
+    // The health check, on with its box unticked, so that the next fetch leaves it running.
+    admin.holdConnect(visited);
+    controller->setHealthPolling(true, true);
+    ASSERT_TRUE(waitUntil([&] { return admin.connectCount(visited) == 1; }, 10s));
+
+    i32 connectsAtRange = -1;
+    view.onFetchRange = [&] {
+        // Long enough for a connector that found the retry pending to connect it.
+        waitUntil([&] { return admin.connectCount(host) >= 2; }, 500ms);
+        connectsAtRange = admin.connectCount(host);
+    };
+    view.rangeFrom = 3000;
+    view.rangeTo = 4000;
+    std::atomic<bool> retrieving {false};
+    std::thread releaser([&] {
+        waitUntil([&] { return retrieving.load(); }, 10s);
+        waitUntilAsleep(uiThread, 10s);
+        stepsGo = true;
+        waitUntil([&] { return stepsLeft.load(); }, 10s);
+        waitUntilAsleep(dispatcherThread, 10s);
+        visitGo = true;
+        admin.releaseConnect(visited);
+    });
+    retrieving = true;
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    releaser.join();
+    view.onFetchRange = nullptr;
+    ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Done."); }));
+    ASSERT_TRUE(waitUntil([&] { return admin.openSessions() == 0; }, 10s));
+    ui.runPending();
+
+    EXPECT_EQ(connectsAtRange, 1) << "the cancelled fetch's retry was connected before the next fetch began";
+    EXPECT_EQ(admin.connectCount(host), 2);
+    EXPECT_EQ(storedRows(folder.file("logs.db"), "Site 1"), 2);
+    const auto line
+        = [&](const std::string& text) { return std::find(view.lines.begin(), view.lines.end(), text); };
+    EXPECT_LT(line("Fetching logs from [Site 1:" + host + "] finished"), line("Done."));
+    admin.inspect([&] {
+        ASSERT_EQ(admin.systemRequests.size(), 3u);
+        EXPECT_EQ(admin.systemRequests[1].from, 3000);
+        EXPECT_EQ(admin.systemRequests[1].to, 4000);
+    });
+    ConfigurationLoader saved(folder.file("config.xml"));
+    ASSERT_TRUE(saved.load());
+    EXPECT_EQ(saved.configuration.lastFetchResult, FetchManualSucceeded);
+    ASSERT_EQ(saved.configuration.sites.size(), 2u);
+    EXPECT_EQ(saved.configuration.sites[1].siteFetchResult, SiteFetchFetched);
+    EXPECT_EQ(saved.configuration.sites[1].lastFetchBeginTime, 3000);
 }

@@ -63,9 +63,30 @@ class TestUiQueue : public UiPoster {
 public:
     void post(std::function<void()> work) override
     {
+        std::shared_ptr<const std::function<void()>> hook;
+        {
+            std::lock_guard lock(_lock);
+            hook = _beforePost;
+            _hookCalls += hook != nullptr;
+        }
+        if (hook) {
+            (*hook)();
+            std::lock_guard lock(_lock);
+            --_hookCalls;
+            _changed.notify_all();
+        }
         std::lock_guard lock(_lock);
         _queue.push_back(std::move(work));
         _changed.notify_all();
+    }
+    // Called on the posting thread before its work is queued, with no lock of this queue held: a
+    // test pauses a thread there, where it may be preempted anyway. Use BeforeEachPost.
+    void setBeforePost(std::function<void()> call)
+    {
+        std::unique_lock lock(_lock);
+        // A call still running may use what the old hook uses.
+        _changed.wait(lock, [&] { return _hookCalls == 0; });
+        _beforePost = call ? std::make_shared<const std::function<void()>>(std::move(call)) : nullptr;
     }
     // Runs posted work until done() holds; false when it did not within timeout.
     bool drainUntil(
@@ -104,6 +125,25 @@ private:
     std::mutex _lock;
     std::condition_variable _changed;
     std::deque<std::function<void()>> _queue;
+    std::shared_ptr<const std::function<void()>> _beforePost;
+    i32 _hookCalls = 0;
+};
+
+// The queue's beforePost for a scope: it may use the scope's locals, so it ends before they go,
+// also when an assertion leaves early. Declared after what the call uses.
+class BeforeEachPost {
+public:
+    BeforeEachPost(TestUiQueue& ui, std::function<void()> call)
+        : _ui(ui)
+    {
+        _ui.setBeforePost(std::move(call));
+    }
+    ~BeforeEachPost() { _ui.setBeforePost(nullptr); }
+    BeforeEachPost(const BeforeEachPost&) = delete;
+    BeforeEachPost& operator=(const BeforeEachPost&) = delete;
+
+private:
+    TestUiQueue& _ui;
 };
 
 // Not thread-safe: the controller calls it on the test's thread only.
@@ -123,6 +163,9 @@ public:
     }
     void fetchRange(std::time_t& from, std::time_t& to) override
     {
+        // A slow read of the pickers.
+        if (onFetchRange)
+            onFetchRange();
         from = rangeFrom;
         to = rangeTo;
     }
@@ -188,6 +231,7 @@ public:
     std::string setupPath;
     bool healthBox = false;
     std::function<void()> onSiteStatus;
+    std::function<void()> onFetchRange;
 
     std::vector<std::string> lines;
     i32 retrieved = 0;
@@ -277,6 +321,7 @@ public:
             _stopping = true;
             // A lookup the controller gave up on may still run: it ends before the client goes.
             _heldLookups.clear();
+            _heldConnects.clear();
             _changed.notify_all();
             _changed.wait(lock, [&] { return _lookupsRunning == 0; });
         }
@@ -318,6 +363,31 @@ public:
         --_lookupsRunning;
         _changed.notify_all();
         return host;
+    }
+
+    // A connect to host waits, with whatever locks its caller holds, until released: a recorder
+    // slow to take the connection.
+    void holdConnect(const std::string& host)
+    {
+        std::lock_guard lock(_lock);
+        _heldConnects.insert(host);
+    }
+    void releaseConnect(const std::string& host)
+    {
+        std::lock_guard lock(_lock);
+        _heldConnects.erase(host);
+        _changed.notify_all();
+    }
+    // On the dispatcher thread, while a session's end is being delivered: that session's host.
+    std::string endingHost()
+    {
+        std::lock_guard lock(_lock);
+        return std::this_thread::get_id() == _dispatcherId ? _endingHost : std::string();
+    }
+    bool onDispatcher()
+    {
+        std::lock_guard lock(_lock);
+        return std::this_thread::get_id() == _dispatcherId;
     }
 
     void script(const std::string& host, RecorderScript script)
@@ -367,6 +437,8 @@ public:
         const std::string host = info._host.toUtf8();
         connects.push_back(host);
         connectInfos.push_back(info);
+        _changed.notify_all();
+        _changed.wait(lock, [&] { return _stopping || !_heldConnects.contains(host); });
         auto found = _scripts.find(host);
         if (!_open || found == _scripts.end() || found->second.refuseConnect)
             return -1;
@@ -560,7 +632,15 @@ private:
         if (s == _sessions.end() || s->second.ended)
             return;
         s->second.ended = true;
-        queue([site, reason](AdminClientListener& l) { l.onDisconnected(site, reason, 0); });
+        queue([this, site, reason](AdminClientListener& l) {
+            {
+                std::lock_guard inner(_lock);
+                _endingHost = _sessions[site].host;
+            }
+            l.onDisconnected(site, reason, 0);
+            std::lock_guard inner(_lock);
+            _endingHost.clear();
+        });
     }
     bool page(i32 site, bool events, bool firstPage)
     {
@@ -621,6 +701,10 @@ private:
     }
     void dispatch()
     {
+        {
+            std::lock_guard lock(_lock);
+            _dispatcherId = std::this_thread::get_id();
+        }
         for (;;) {
             std::function<void(AdminClientListener&)> event;
             AdminClientListener* listener = nullptr;
@@ -651,6 +735,9 @@ private:
     std::condition_variable _changed;
     std::map<std::string, RecorderScript> _scripts;
     std::map<std::string, std::chrono::milliseconds> _heldLookups;
+    std::set<std::string> _heldConnects;
+    std::string _endingHost;
+    std::thread::id _dispatcherId;
     std::set<std::string> _lookedUp;
     i32 _lookupsRunning = 0;
     std::map<std::string, i32> _sessionsOf;

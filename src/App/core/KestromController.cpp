@@ -384,11 +384,13 @@ void KestromController::pauseHealthForFetch()
 void KestromController::clearQueues()
 {
     {
+        // Emptied and counted in one hold: a retry of the last fetch, queued late, goes with the
+        // list or is refused for its old number, never left for the next fetch.
         std::lock_guard pending(_pendingLock);
         _pendingSites.clear();
+        ++_fetchNumber;
     }
     std::lock_guard connection(_connectionLock);
-    ++_fetchNumber;
     _resaveOnOutcome = false;
     _siteResults.clear();
     _retrySites.clear();
@@ -455,11 +457,20 @@ void KestromController::startFetch()
 
 void KestromController::onCancelFetch()
 {
+    {
+        // Decided under the lock the finish is posted under: a fetch whose finish is posted, or
+        // that has ended, keeps its own outcome, and a cancelled one never posts its finish.
+        std::lock_guard state(_stateLock);
+        if (!isFetchState(_operationState) || _finishPosted)
+            return;
+        _operationState = Cancelling;
+    }
     _view.showPopup(u"Canceling ongoing operations... Please wait...", 0);
-    setOperationState(Cancelling);
     _fetchCancelled = true;
     _connector.stop(_timing.workerStop);
-    saveFetchResults();
+    // Saved as a Cancel whatever the state reads by now: the last session may have ended while
+    // the connector stopped, and set Idle.
+    saveResultsAs(Cancelling);
     bool idle = false;
     {
         std::lock_guard connection(_connectionLock);
@@ -1542,7 +1553,8 @@ void KestromController::onDisconnected(i32 site, i32 reason, i32)
     if (!toPending.empty()) {
         {
             std::lock_guard pending(_pendingLock);
-            // A fetch begun since has emptied the lists and filled its own pending list.
+            // A fetch begun since was counted as its pending list was emptied: the retry is not
+            // its own.
             if (fetch == _fetchNumber)
                 for (const SiteState& retry : toPending)
                     _pendingSites.push_back(retry);

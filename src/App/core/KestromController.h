@@ -276,8 +276,8 @@ private:
     std::atomic<bool> _destroying {false};
     std::atomic<bool> _writerStopped {false};
     std::atomic<bool> _fetchCancelled {false};
-    // Fetches begun: changed under _connectionLock as the lists are emptied for the next one, so
-    // that a listener call or a stored site of the last fetch, finishing late, leaves the next
+    // Fetches begun: changed under _pendingLock as the pending list is emptied for the next one,
+    // so that a listener call or a stored site of the last fetch, finishing late, leaves the next
     // fetch's pending list and count alone.
     std::atomic<u64> _fetchNumber {0};
     // The writer readies the main database for a session that has just started.
