@@ -183,7 +183,9 @@ int creationFailure(const std::string& file)
 // its own thread. guarded by _mutex: _requested, _copying, _siteOpen, _cutting, _logFrames, _failed.
 class SqliteArchiver::Checkpointer {
 public:
-    // Its connection is opened on its thread too, off the writer's way to its first row.
+    // Its connection is opened on its thread, at the first copy asked for: by then the writer has
+    // read the log, so the copier's first read never rebuilds the log's index under the writer's
+    // first statements, whose wait for it a Cancel would cut short.
     explicit Checkpointer(std::string file)
         : _thread([this, file = std::move(file)](std::stop_token stop) { run(stop, file); })
     {
@@ -238,24 +240,30 @@ public:
     }
 
 private:
-    void run(std::stop_token stop, const std::string& file)
+    // A connection takes the log up only once it has read the file; the writer's statements run
+    // meanwhile, so a brief lock is waited for. From then on nothing waits for another
+    // connection: the writer's next site must never queue behind a cut that waits for a reader.
+    static sqlite3* openConnection(const std::string& file)
     {
         sqlite3* db = nullptr;
-        // A connection takes the log up only once it has read the file; the writer's first
-        // statements run meanwhile, so a brief lock is waited for.
         const bool opened = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
             && sqlite3_busy_timeout(db, 1000) == SQLITE_OK
             && sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
-        // From here on nothing waits for another connection: the writer's next site must never
-        // queue behind a cut of the log that waits for a reader.
-        if (opened)
-            sqlite3_busy_timeout(db, 0);
+        if (!opened) {
+            sqlite3_close(db);
+            return nullptr;
+        }
+        sqlite3_busy_timeout(db, 0);
+        return db;
+    }
+
+    void run(std::stop_token stop, const std::string& file)
+    {
+        sqlite3* db = nullptr;
         const std::string log = file + "-wal";
         std::unique_lock lock(_mutex);
-        _failed = !opened;
-        _changed.notify_all();
         bool again = false;
-        while (opened) {
+        for (;;) {
             const auto asked = [this] { return _requested; };
             // Readers are never waited for: pages a reader still needed are tried again a little
             // later, so the file is whole soon after the last site even with no site after it.
@@ -269,6 +277,13 @@ private:
             _requested = false;
             _copying = true;
             lock.unlock();
+            if (db == nullptr && (db = openConnection(file)) == nullptr) {
+                lock.lock();
+                _failed = true;
+                _copying = false;
+                _changed.notify_all();
+                break;
+            }
             int frames = 0;
             int copied = 0;
             // Named: for every database at once SQLite leaves both counts undefined.
