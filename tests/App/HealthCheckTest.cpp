@@ -228,7 +228,8 @@ TEST_F(HealthCheckTest, AVisitDuringAFetchLeavesTheResultOfASiteAlreadyFetched)
         admin.script(bravo, late);
         configure({site("1", alpha.c_str()), site("2", bravo.c_str())});
         controller->handleMessage(AppMessage::RetrieveNow, 0);
-        ASSERT_TRUE(ui.drainUntil([&] { return view.hasLine("Fetching logs from [Site 1:" + alpha + "] finished"); }));
+        ASSERT_TRUE(ui.drainUntil(
+            [&] { return view.hasLine("Fetching logs from [Site 1:" + alpha + "] finished"); }));
 
         // Alpha is stored, Bravo still fetched: the health check visits Alpha.
         RecorderScript visited = answering();
@@ -238,7 +239,8 @@ TEST_F(HealthCheckTest, AVisitDuringAFetchLeavesTheResultOfASiteAlreadyFetched)
         controller->handleMessage(AppMessage::HealthPollToggle, 1);
         if (c.refused)
             ASSERT_TRUE(ui.drainUntil([&] {
-                return view.hasLine("Cannot establish connection to Site 1 [" + alpha + "]. (using TARNIS : No)");
+                return view.hasLine(
+                    "Cannot establish connection to Site 1 [" + alpha + "]. (using TARNIS : No)");
             }));
         else
             ASSERT_TRUE(ui.drainUntil([&] { return admin.openSessions() == 2; }));
@@ -445,9 +447,14 @@ TEST_P(HealthCheckRaceTest, ARetriedSiteIsNeverVisitedWhileItsFetchNeedsIt)
             controller->configLoader().configuration.retryCount = kFailingSessions + 2;
         }
         const auto done = linesWith("Done.");
-        enum Ending { Finished, Cancelled, Closed } const ending = fetch % 4 == 1 ? Cancelled
-            : fetch % 4 == 3                                                      ? Closed
-                                                                                  : Finished;
+        enum Ending {
+            Finished,
+            Cancelled,
+            Closed
+        } const ending
+            = fetch % 4 == 1 ? Cancelled
+            : fetch % 4 == 3 ? Closed
+                             : Finished;
         // Cancelled or closed just as one of its failures is reported, a different one each time.
         const auto failures = 1 + fetch / 4 % kFailingSessions;
 
