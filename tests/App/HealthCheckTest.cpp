@@ -432,6 +432,8 @@ TEST_P(HealthCheckRaceTest, ARetriedSiteIsNeverVisitedWhileItsFetchNeedsIt)
         const std::string id = std::to_string(fetch);
         const std::string name = "Site " + id;
         const std::string host = "10.0.2." + std::to_string(fetch);
+        // Each fetch saves at a time of its own.
+        clock.set(1500000000 + fetch);
         RecorderScript script = answering();
         // Each failing session ends after one page: its rows are never stored.
         script.failingSessions = kFailingSessions;
@@ -484,6 +486,21 @@ TEST_P(HealthCheckRaceTest, ARetriedSiteIsNeverVisitedWhileItsFetchNeedsIt)
         // Also where a session stalled the fetch, a Cancel ends it, and the window may close.
         controller->handleMessage(AppMessage::CancelFetch, 0);
         ASSERT_TRUE(ui.drainUntil([&] { return controller->queryOperationState() == Idle; }, 10s));
+        // config.xml holds this fetch's outcome: "Canceled" with the site fetched exactly when its
+        // rows are stored, or the fetch's own result where it ended before the Cancel. A store
+        // that ends with the Cancel's last session is saved again just after.
+        const auto outcomeSaved = [&] {
+            ConfigurationLoader loader(folder.file("config.xml"));
+            if (!loader.load() || loader.configuration.sites.size() != 1
+                || loader.configuration.lastFetchTime != clock.now())
+                return false;
+            const Configuration& c = loader.configuration;
+            const bool stored = storedRows(logs, name) == 2;
+            return (c.lastFetchResult == FetchCanceled
+                       || (c.lastFetchResult == FetchManualSucceeded && stored))
+                && (c.sites[0].siteFetchResult == SiteFetchFetched) == stored;
+        };
+        EXPECT_TRUE(ui.drainUntil(outcomeSaved, 5s)) << "config.xml lacks the cancelled fetch's outcome";
         EXPECT_TRUE(controller->requestClose());
         ASSERT_TRUE(reached);
         // The same site fetched again at once: whatever of the cancelled fetch ends late, the
