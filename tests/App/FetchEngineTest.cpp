@@ -13,6 +13,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <sqlite3.h>
 #include <thread>
 #include <tuple>
@@ -289,6 +290,35 @@ protected:
         }
         configure(sites, {10001});
         return sites;
+    }
+
+    // Alpha at 10.0.0.1 and Bravo at 10.0.0.2, each with one system-log entry, which is kept.
+    void configureTwoSitesOfOneEntry()
+    {
+        RecorderScript recorder;
+        recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+        admin.script("10.0.0.1", recorder);
+        admin.script("10.0.0.2", recorder);
+        configure({site("1", "Alpha", "10.0.0.1"), site("2", "Bravo", "10.0.0.2")}, {10001});
+    }
+
+    // One site's fetch with the test's file layer installed first, so that every connection the
+    // program opens goes through it. After it the database and its table exist: the next write
+    // to the log is a site's commit.
+    bool fetchOnceThroughTheFileLayer()
+    {
+        FailingVfs::instance();
+        RecorderScript recorder;
+        recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+        admin.script("10.0.0.9", recorder);
+        configure({site("9", "Warm", "10.0.0.9")}, {10001});
+        return fetch();
+    }
+
+    // System-log pages asked for so far.
+    std::size_t requests()
+    {
+        return admin.inspect([&] { return admin.systemRequests.size(); });
     }
 
     std::vector<std::string> linesMentioning(const std::string& text)
@@ -687,6 +717,191 @@ TEST_F(FetchEngineTest, ACancelAfterTheFetchEndedLeavesItsResult)
     EXPECT_EQ(c.sites[0].siteFetchResult, SiteFetchFetched);
 }
 
+// A close queued behind the fetch's end, as a click on the window's close just before "Done.",
+// leaves that fetch's own result: every site of it was stored.
+TEST_F(FetchEngineTest, ACloseAfterTheFetchEndedLeavesItsResult)
+{
+    configureTwoSitesOfOneEntry();
+
+    // The writer's first post once both sites are stored is the fetch's end; the window's queue
+    // is not run from the start.
+    const pid_t uiThread = gettid();
+    std::atomic<bool> ended {false};
+    const BeforeEachPost watch(ui, [&] {
+        if (gettid() != uiThread && !admin.onDispatcher() && rows().size() == 2)
+            ended = true;
+    });
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(eventually([&] { return ended.load(); }));
+    EXPECT_TRUE(controller->requestClose());
+    controller->shutdown();
+    ui.runPending();
+
+    EXPECT_FALSE(view.hasLine("Done."));
+    const Configuration c = saved();
+    EXPECT_EQ(c.lastFetchResult, FetchManualSucceeded);
+    EXPECT_EQ(c.lastSucceeded, 2);
+    EXPECT_EQ(c.lastFailed, 0);
+    EXPECT_EQ(c.lastFetchTime, clock.now());
+    ASSERT_EQ(c.sites.size(), 2u);
+    for (const SiteInfo& s : c.sites) {
+        EXPECT_EQ(s.siteFetchResult, SiteFetchFetched) << s.address.toUtf8();
+        EXPECT_EQ(s.lastFetchBeginTime, view.rangeFrom) << s.address.toUtf8();
+    }
+}
+
+// A Cancel saves a site whose rows still wait for the writer as not fetched. The writer's
+// outcome, reported after the Cancel, reaches config.xml also when the window closes, or the next
+// fetch empties the results, before the window has run the writer's own save of it.
+TEST_F(FetchEngineTest, AnOutcomeTheWriterReportsAfterACancelReachesConfigXml)
+{
+    ASSERT_TRUE(fetchOnceThroughTheFileLayer());
+    const std::string logs = folder.file("logs.db");
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+
+    struct Case {
+        const char* name;
+        bool close;
+    } const cases[] = {{"the next fetch starts", false}, {"the window closes", true}};
+    const pid_t uiThread = gettid();
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stored = "10.0.7." + std::to_string(++round);
+        const std::string open = "10.0.8." + std::to_string(round);
+        admin.script(stored, recorder);
+        RecorderScript late = recorder;
+        late.holdLogs = true;
+        admin.script(open, late);
+        configure({site("S", "Stored", stored.c_str()), site("O", "Open", open.c_str())}, {10001});
+        clock.set(1297160000 + round * 100);
+
+        // The writer's first post once the Cancel is under way, its save of Stored's outcome,
+        // waits until let go.
+        std::atomic<bool> writerHeld {false};
+        std::atomic<bool> writerGo {false};
+        std::atomic<int> writerPosts {0};
+        const BeforeEachPost writerWaits(ui, [&] {
+            if (gettid() == uiThread || admin.onDispatcher())
+                return;
+            if (writerHeld)
+                ++writerPosts;
+            else if (controller->queryOperationState() == Cancelling && !writerHeld.exchange(true))
+                eventually([&] { return writerGo.load(); });
+        });
+        {
+            ArmedFault commit({.pathEnd = logs + "-wal", .operations = FailingVfs::Write, .hold = true});
+            const std::size_t asked = requests();
+            controller->handleMessage(AppMessage::RetrieveNow, 0);
+            // Stored's session has ended after its two pages; the writer is held in its commit.
+            // Open's session has asked for its logs, which are held.
+            ASSERT_TRUE(commit.vfs.waitForFailure());
+            ASSERT_TRUE(eventually([&] { return requests() == asked + 3; }));
+            controller->handleMessage(AppMessage::CancelFetch, 0);
+            ASSERT_EQ(controller->queryOperationState(), Cancelling);
+            EXPECT_EQ(saved().sites.at(0).siteFetchResult, SiteFetchNone);
+        }
+        ASSERT_TRUE(eventually([&] { return writerHeld.load(); }));
+        // Open's session, the last, ends after Stored's outcome is recorded.
+        admin.releaseLogs(open);
+        ASSERT_TRUE(ui.drainUntil([&] { return controller->queryOperationState() == Idle; }));
+        if (c.close) {
+            EXPECT_TRUE(controller->requestClose());
+            writerGo = true;
+            controller->shutdown();
+            ui.runPending();
+        } else {
+            // A fetch of no site: it empties the results and ends at once.
+            view.sites.clear();
+            controller->handleMessage(AppMessage::RetrieveNow, 0);
+            writerGo = true;
+            // The writer's save, then its step: both have been posted, and run.
+            ASSERT_TRUE(ui.drainUntil([&] { return writerPosts >= 1; }));
+            ui.runPending();
+        }
+
+        const std::vector<Row> all = rows();
+        EXPECT_EQ(
+            std::count_if(all.begin(), all.end(), [&](const Row& r) { return r.address == stored; }), 1);
+        const Configuration saved = this->saved();
+        EXPECT_EQ(saved.lastFetchResult, FetchCanceled);
+        EXPECT_EQ(saved.lastSucceeded, 1);
+        EXPECT_EQ(saved.lastFailed, 0);
+        ASSERT_EQ(saved.sites.size(), 2u);
+        EXPECT_EQ(saved.sites[0].siteFetchResult, SiteFetchFetched);
+        EXPECT_EQ(saved.sites[1].siteFetchResult, SiteFetchNone);
+        if (c.close)
+            startController();
+    }
+}
+
+// Whichever step brings a Cancel to Idle, the Cancel itself with nothing open, the last session's
+// end or the writer's last stored site, "Canceled" is reported once, after every line of the fetch.
+TEST_F(FetchEngineTest, ACancelReportsCanceledOnceWhicheverStepEndsIt)
+{
+    ASSERT_TRUE(fetchOnceThroughTheFileLayer());
+    const std::string logs = folder.file("logs.db");
+    RecorderScript recorder;
+    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
+
+    enum class Last { TheCancel, ASessionsEnd, TheWriter };
+    struct Case {
+        const char* name;
+        Last last;
+    } const cases[] = {{"the Cancel, with nothing open", Last::TheCancel},
+        {"the last session's end", Last::ASessionsEnd}, {"the writer's last stored site", Last::TheWriter}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = view.lines.size();
+        std::optional<ArmedFault> commit;
+        if (c.last == Last::TheCancel) {
+            // The connector sits in a lookup that the Cancel gives up.
+            admin.holdLookup("held-host");
+            admin.script("held-host", recorder);
+            configure({site("1", "Alpha", "held-host")}, {10001});
+            controller->handleMessage(AppMessage::RetrieveNow, 0);
+            ASSERT_TRUE(admin.waitForLookup("held-host"));
+        } else if (c.last == Last::ASessionsEnd) {
+            RecorderScript late = recorder;
+            late.holdLogs = true;
+            admin.script("10.0.9.1", late);
+            configure({site("1", "Alpha", "10.0.9.1")}, {10001});
+            // The session has asked for its logs, which are held.
+            const std::size_t asked = requests();
+            controller->handleMessage(AppMessage::RetrieveNow, 0);
+            ASSERT_TRUE(eventually([&] { return requests() == asked + 1; }));
+        } else {
+            admin.script("10.0.9.2", recorder);
+            configure({site("1", "Alpha", "10.0.9.2")}, {10001});
+            commit.emplace(
+                FailingVfs::Fault {.pathEnd = logs + "-wal", .operations = FailingVfs::Write, .hold = true});
+            controller->handleMessage(AppMessage::RetrieveNow, 0);
+            // The site's session has ended; the writer is held in its commit.
+            ASSERT_TRUE(commit->vfs.waitForFailure());
+        }
+        controller->handleMessage(AppMessage::CancelFetch, 0);
+        if (c.last == Last::TheCancel) {
+            EXPECT_EQ(controller->queryOperationState(), Idle);
+            admin.releaseLookup("held-host");
+        } else {
+            EXPECT_EQ(controller->queryOperationState(), Cancelling);
+            admin.releaseLogs("10.0.9.1");
+            if (commit)
+                commit->vfs.release();
+        }
+        ASSERT_TRUE(ui.drainUntil([&] { return controller->queryOperationState() == Idle; }));
+        ui.runPending();
+        commit.reset();
+
+        const std::vector<std::string> lines(
+            view.lines.begin() + static_cast<std::ptrdiff_t>(before), view.lines.end());
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Canceled"), 1) << ::testing::PrintToString(lines);
+        EXPECT_EQ(lines.back(), "Canceled") << ::testing::PrintToString(lines);
+        EXPECT_TRUE(view.pagesEnabled);
+    }
+}
+
 TEST_F(FetchEngineTest, CancelDuringALookupThatCannotBeInterruptedReturnsAtOnce)
 {
     for (const SlowLookup& lookup : kSlowLookups) {
@@ -827,11 +1042,7 @@ TEST_F(FetchEngineTest, TheSchedulerStartsAnHourlyFetchOncePerHourWhenIdle)
 
 TEST_F(FetchEngineTest, ClosingDuringAFetchNeverCountsUnstoredLogsAsFetched)
 {
-    RecorderScript recorder;
-    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
-    admin.script("10.0.0.1", recorder);
-    admin.script("10.0.0.2", recorder);
-    configure({site("1", "Alpha", "10.0.0.1"), site("2", "Bravo", "10.0.0.2")}, {10001});
+    configureTwoSitesOfOneEntry();
 
     // Holding the database keeps the writer at its first site while both sessions end.
     DatabaseHold database(folder.file("logs.db"));
@@ -1307,7 +1518,7 @@ TEST_F(FetchEngineTest, CancelDuringAStreamedSiteLeavesNoPartOfIt)
         cancelled = true;
         changed.notify_all();
     }
-    // The last session's end may set Idle on its own thread and post the pages' return.
+    // The last session's end may post the Cancel's end to the window.
     ASSERT_TRUE(
         ui.drainUntil([&] { return controller->queryOperationState() == Idle && view.pagesEnabled; }));
 
@@ -1679,11 +1890,7 @@ TEST_P(FetchRollbackTest, ATransactionTheDatabaseEndedLeavesNoRowOfItsAttemptAnd
 
 TEST_F(FetchEngineTest, AnUnusableBackupFolderIsReportedOnceAndTheMainDatabaseStoresEverySite)
 {
-    RecorderScript recorder;
-    recorder.systemPages = {{systemRecord(kT1, 1, "Boot")}};
-    admin.script("10.0.0.1", recorder);
-    admin.script("10.0.0.2", recorder);
-    configure({site("1", "Alpha", "10.0.0.1"), site("2", "Bravo", "10.0.0.2")}, {10001});
+    configureTwoSitesOfOneEntry();
     // A regular file where the folder should be: no one can make a file inside it.
     const std::string plain = folder.write("backups", "a file, not a folder");
     backUpInto(plain);

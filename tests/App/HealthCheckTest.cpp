@@ -17,6 +17,7 @@ using namespace Tavo;
 using namespace Tavo::Kestrom;
 using namespace Tavo::Kestrom::Testing;
 using namespace std::chrono_literals;
+using Tavo::test::voluntarySwitches;
 using Tavo::test::waitUntil;
 using Tavo::test::waitUntilAsleep;
 
@@ -50,6 +51,20 @@ int storedRows(const std::string& path, const std::string& siteName)
     sqlite3_close(db);
     return count;
 }
+
+// The tick is read by the health poller alone: the clock notes which thread that is.
+class PollerClock : public TestClock {
+public:
+    u64 tickMs() const override
+    {
+        _reader = gettid();
+        return AppClock::tickMs();
+    }
+    pid_t poller() const { return _reader.load(); }
+
+private:
+    mutable std::atomic<pid_t> _reader {0};
+};
 
 // Runs its call when the scope ends, also when an assertion leaves early.
 struct AtScopeEnd {
@@ -110,7 +125,7 @@ protected:
     RecordingView view;
     FakeAdminClient admin;
     FakeNameService names;
-    TestClock clock;
+    PollerClock clock;
     std::unique_ptr<KestromController> controller;
 };
 
@@ -362,6 +377,105 @@ TEST_F(HealthCheckTest, ClosingDuringAFetchStopsTheWorkersAndClosingWhileCancell
     EXPECT_TRUE(controller->requestClose());
 }
 
+// The health check switched on during a fetch queues no visit while the fetch's Cancel lasts,
+// and goes on once it has ended, whenever its poller looked at the state.
+TEST_F(HealthCheckTest, ACheckSwitchedOnDuringAFetchGoesOnAfterItsCancel)
+{
+    admin.script("10.0.0.1", answering());
+    RecorderScript late = answering();
+    late.holdLogs = true;
+    admin.script("10.0.0.2", late);
+    configure({site("1", "10.0.0.1"), site("2", "10.0.0.2")});
+    view.sites = {site("2", "10.0.0.2")};
+
+    // The fetch's session has asked for its logs, which are held.
+    controller->handleMessage(AppMessage::RetrieveNow, 0);
+    ASSERT_TRUE(
+        waitUntil([&] { return admin.inspect([&] { return admin.systemRequests.size(); }) == 1; }, 10s));
+    controller->handleMessage(AppMessage::HealthPollToggle, 1);
+    ASSERT_TRUE(ui.drainUntil([&] { return !view.statusVisits.empty(); }));
+
+    controller->handleMessage(AppMessage::CancelFetch, 0);
+    ASSERT_EQ(controller->queryOperationState(), Cancelling);
+    const i32 visits = admin.connectCount("10.0.0.1");
+    // Ticked, the poller goes round three times (or ends) while the Cancel lasts.
+    const pid_t poller = clock.poller();
+    const long switches = voluntarySwitches(poller);
+    controller->setHealthTick();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const long now = voluntarySwitches(poller);
+            return now < 0 || now >= switches + 3;
+        },
+        10s));
+    EXPECT_EQ(admin.connectCount("10.0.0.1"), visits);
+
+    admin.releaseLogs("10.0.0.2");
+    ASSERT_TRUE(ui.drainUntil([&] { return controller->queryOperationState() == Idle; }));
+    EXPECT_TRUE(view.healthBox);
+    const std::size_t shown = view.statusVisits.size();
+    EXPECT_TRUE(ui.drainUntil([&] { return view.statusVisits.size() > shown; }));
+}
+
+// A check the fetch's start paused resumes once the fetch's Cancel has ended, as at a fetch's
+// end. From then on it runs as its box says: cleared during the Cancel or after it, the box stays
+// clear through the next fetch.
+TEST_F(HealthCheckTest, ACheckTheFetchPausedResumesAtItsCancelUnlessItsBoxIsCleared)
+{
+    enum class Clear { Never, DuringTheCancel, AfterTheCancel };
+    struct Case {
+        const char* name;
+        Clear clear;
+    } const cases[] = {{"the box left ticked", Clear::Never},
+        {"the box cleared during the Cancel", Clear::DuringTheCancel},
+        {"the box cleared after the Cancel", Clear::AfterTheCancel}};
+    // The check visits one site, the fetches fetch another.
+    admin.script("10.0.0.1", answering());
+    configure({site("1", "10.0.0.1")});
+    view.sites = {site("2", "10.0.0.2")};
+    const auto doneLines = [&] { return std::count(view.lines.begin(), view.lines.end(), "Done."); };
+    const auto requests = [&] { return admin.inspect([&] { return admin.systemRequests.size(); }); };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecorderScript late = answering();
+        late.holdLogs = true;
+        admin.script("10.0.0.2", late);
+        controller->handleMessage(AppMessage::HealthPollToggle, 1);
+        std::size_t shown = view.statusVisits.size();
+        ASSERT_TRUE(ui.drainUntil([&] { return view.statusVisits.size() > shown; }));
+
+        // The fetch's session has asked for its logs, which are held.
+        const std::size_t asked = requests();
+        controller->handleMessage(AppMessage::RetrieveNow, 0);
+        EXPECT_FALSE(view.healthBox);
+        ASSERT_TRUE(waitUntil([&] { return requests() > asked; }, 10s));
+        controller->handleMessage(AppMessage::CancelFetch, 0);
+        ASSERT_EQ(controller->queryOperationState(), Cancelling);
+        if (c.clear == Clear::DuringTheCancel)
+            controller->handleMessage(AppMessage::HealthPollToggle, 0);
+        admin.releaseLogs("10.0.0.2");
+        ASSERT_TRUE(ui.drainUntil([&] { return controller->queryOperationState() == Idle; }));
+
+        const bool resumed = c.clear != Clear::DuringTheCancel;
+        EXPECT_EQ(view.healthBox, resumed);
+        if (resumed) {
+            shown = view.statusVisits.size();
+            EXPECT_TRUE(ui.drainUntil([&] { return view.statusVisits.size() > shown; }));
+        }
+        if (c.clear == Clear::AfterTheCancel)
+            controller->handleMessage(AppMessage::HealthPollToggle, 0);
+
+        admin.script("10.0.0.2", answering());
+        const auto done = doneLines();
+        controller->handleMessage(AppMessage::RetrieveNow, 0);
+        ASSERT_TRUE(ui.drainUntil([&] { return doneLines() > done; }));
+        ui.runPending();
+        EXPECT_EQ(view.healthBox, c.clear == Clear::Never);
+        controller->handleMessage(AppMessage::HealthPollToggle, 0);
+    }
+}
+
 // Starting a fetch stops the connector in the middle of a health visit's lookup: that visit was
 // given up, not failed, and the fetch's results and status line do not carry it.
 TEST_F(HealthCheckTest, AHealthVisitStoppedInItsLookupByAFetchIsNoFailure)
@@ -518,7 +632,7 @@ TEST_P(HealthCheckRaceTest, ARetriedSiteIsNeverVisitedWhileItsFetchNeedsIt)
 }
 
 // A Cancel stops the connector while it is held in a visit's connect; meanwhile the last open
-// session ends and sets Idle. In one case the fetch is still under way, in the other its end has
+// session ends. In one case the fetch is still under way, in the other its end has
 // been posted to the window and not yet run. Each time config.xml holds that fetch's outcome:
 // "Canceled" with the stored site counted as fetched, or the fetch's own result where it had
 // ended before the Cancel.
@@ -585,11 +699,17 @@ TEST_F(HealthCheckTickedTest, ACancelSavesTheOutcomeWhenTheLastSessionEndsDuring
             ASSERT_TRUE(waitUntil([&] { return admin.connectCount(held) == 1; }, 10s));
 
             {
-                // The connector's report of the refused visit: it stops only once the last
-                // session's end has been handled.
+                // The connector's report of the refused visit (or the writer's step) waits until
+                // the last session's end has posted the Cancel's end, the dispatcher's only post
+                // while cancelling.
+                std::atomic<bool> lastEndPosted {false};
                 const BeforeEachPost connectorWaits(ui, [&] {
-                    if (gettid() != uiThread && controller->queryOperationState() == Cancelling)
-                        waitUntil([&] { return controller->queryOperationState() != Cancelling; }, 10s);
+                    if (gettid() == uiThread || controller->queryOperationState() != Cancelling)
+                        return;
+                    if (admin.onDispatcher())
+                        lastEndPosted = true;
+                    else
+                        waitUntil([&] { return lastEndPosted.load(); }, 10s);
                 });
                 std::atomic<bool> cancelReturned {false};
                 std::thread ender([&] {

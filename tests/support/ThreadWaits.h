@@ -31,6 +31,18 @@ inline char threadState(pid_t tid)
     return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
 }
 
+// How often thread tid of this process has given up the processor by itself (slept or waited),
+// or -1 once it has ended.
+inline long voluntarySwitches(pid_t tid)
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(key))
+            return std::stol(line.substr(key.size()));
+    return -1;
+}
+
 // True once thread tid sleeps in the kernel (as in a blocked call), false after bound.
 inline bool waitUntilAsleep(pid_t tid, std::chrono::milliseconds bound)
 {

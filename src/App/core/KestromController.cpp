@@ -161,17 +161,22 @@ void KestromController::start()
 
 bool KestromController::requestClose()
 {
-    const OperationState state = queryOperationState();
-    if (state == Cancelling)
-        return false;
-    if (isFetchState(state)) {
-        _view.showPopup(u"Canceling ongong operations... Please wait...", 0);
-        setOperationState(Closing);
-        _closingFetch = true;
-        _archiveWriter.stop(_timing.workerStop);
-        _connector.stop(_timing.workerStop);
-        _healthPoller.stop(_timing.workerStop);
+    {
+        std::lock_guard start(_connectorStartLock);
+        std::lock_guard state(_stateLock);
+        if (_operationState == Cancelling)
+            return false;
+        // Decided under the lock the finish is posted under: a fetch whose finish is posted has
+        // ended, and shutdown saves its own result.
+        if (!isFetchState(_operationState) || _finishPosted)
+            return true;
+        _operationState = Closing;
     }
+    _view.showPopup(u"Canceling ongong operations... Please wait...", 0);
+    _closingFetch = true;
+    _archiveWriter.stop(_timing.workerStop);
+    _connector.stop(_timing.workerStop);
+    _healthPoller.stop(_timing.workerStop);
     return true;
 }
 
@@ -180,7 +185,11 @@ void KestromController::shutdown()
     if (_shutDown)
         return;
     _shutDown = true;
-    _destroying = true;
+    {
+        // Under the lock the poller starts the connector under: none starts after the join below.
+        std::lock_guard start(_connectorStartLock);
+        _destroying = true;
+    }
     if (_started)
         setHealthPolling(false, true);
     AppWorker::sleepFor(std::stop_token {}, _timing.destroyPause);
@@ -404,6 +413,9 @@ void KestromController::clearQueues()
 
 void KestromController::startFetch()
 {
+    // The health poller starts no connector while the pending list fills ahead of the fetch's
+    // count and ids: the fetch's own start below is the one.
+    std::unique_lock start(_connectorStartLock);
     _connector.stop(_timing.workerStop);
     _fetchCancelled = false;
     std::list<SiteState> sites;
@@ -435,6 +447,7 @@ void KestromController::startFetch()
         _finishDone = count == 0;
     }
     if (count == 0) {
+        start.unlock();
         setOperationState(Idle);
         _view.updateStatusText();
         if (_resumeHealthAfterFetch) {
@@ -460,6 +473,7 @@ void KestromController::onCancelFetch()
     {
         // Decided under the lock the finish is posted under: a fetch whose finish is posted, or
         // that has ended, keeps its own outcome, and a cancelled one never posts its finish.
+        std::lock_guard start(_connectorStartLock);
         std::lock_guard state(_stateLock);
         if (!isFetchState(_operationState) || _finishPosted)
             return;
@@ -468,39 +482,60 @@ void KestromController::onCancelFetch()
     _view.showPopup(u"Canceling ongoing operations... Please wait...", 0);
     _fetchCancelled = true;
     _connector.stop(_timing.workerStop);
-    // Saved as a Cancel whatever the state reads by now: the last session may have ended while
-    // the connector stopped, and set Idle.
     saveResultsAs(Cancelling);
-    bool idle = false;
+    endCancelWhenDrained();
+}
+
+void KestromController::endCancelWhenDrained()
+{
+    bool resave = false;
     {
+        // Under _connectionLock no session opens and no stream leaves the queue: with both empty,
+        // every outcome of the cancelled fetch is recorded.
         std::lock_guard connection(_connectionLock);
-        idle = _activeSites.empty() && archiveQueueEmpty();
+        if (!_activeSites.empty() || !archiveQueueEmpty())
+            return;
+        std::lock_guard state(_stateLock);
+        if (_operationState != Cancelling)
+            return;
+        _operationState = Idle;
+        resave = std::exchange(_resaveOnOutcome, false);
     }
-    if (idle) {
-        setOperationState(Idle);
-        _view.enablePages(true);
-        _view.hidePopup();
-    }
+    // The writer's outcomes since the Cancel's save, whose own saves may still wait in the queue
+    // behind a close or the next fetch.
+    if (resave)
+        saveResultsAs(Cancelling);
+    _view.enablePages(true);
+    _view.hidePopup();
+    // Posted: it follows every line of the fetch already on its way.
+    report(u"Canceled");
+    // The check runs as its box says: one switched on during the fetch has gone on, one the
+    // fetch's start paused starts again.
+    if (std::exchange(_resumeHealthAfterFetch, false))
+        _view.setHealthCheckBox(true);
+    if (!_view.healthCheckBox())
+        return;
+    if (!_healthPoller.running())
+        setHealthPolling(true, false);
+    else
+        _view.enableSitesPage(false);
 }
 
 void KestromController::onArchiveStep()
 {
     const OperationState state = queryOperationState();
-    if (state == Closing || state == Cancelling) {
-        bool empty = false;
+    if (state == Cancelling) {
+        endCancelWhenDrained();
+        return;
+    }
+    if (state == Closing) {
         {
             std::lock_guard connection(_connectionLock);
-            empty = _activeSites.empty() && archiveQueueEmpty();
+            if (!_activeSites.empty() || !archiveQueueEmpty())
+                return;
         }
-        if (!empty)
-            return;
         setOperationState(Idle);
-        if (state == Closing) {
-            _view.closeWindow();
-        } else {
-            _view.enablePages(true);
-            _view.hidePopup();
-        }
+        _view.closeWindow();
         return;
     }
     _view.advanceProgress();
@@ -986,6 +1021,17 @@ void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream
             }
         }
     }
+    // Reported before the stream leaves the queue, so that a Cancel's end, which waits for the
+    // queue to empty, is reported after them.
+    const auto failure = [&site](const char16_t* database, const ZelString& path, const ZelString& cause) {
+        return ZelString::formatted(u"Cannot store the logs of %s [%s] in the %s %s: %s",
+            site.siteName.text(), site.address.text(), database, shownPath(path).text(),
+            cause.isEmpty() ? std::u16string(u"the database did not say why") : cause.text());
+    };
+    if (complete && !stored)
+        report(failure(u"log database", _storeArchiver.path(), store.cause));
+    if (complete && store.backupInUse && !backedUp)
+        report(failure(u"backup database", backupPath, store.backupCause));
     bool resave = false;
     {
         // The outcome is recorded as the stream leaves the queue, so that a save of the results
@@ -1020,15 +1066,6 @@ void KestromController::storeStream(const std::shared_ptr<SiteLogStream>& stream
             });
         return;
     }
-    const auto failure = [&site](const char16_t* database, const ZelString& path, const ZelString& cause) {
-        return ZelString::formatted(u"Cannot store the logs of %s [%s] in the %s %s: %s",
-            site.siteName.text(), site.address.text(), database, shownPath(path).text(),
-            cause.isEmpty() ? std::u16string(u"the database did not say why") : cause.text());
-    };
-    if (!stored)
-        report(failure(u"log database", _storeArchiver.path(), store.cause));
-    if (store.backupInUse && !backedUp)
-        report(failure(u"backup database", backupPath, store.backupCause));
     siteDone(stream->fetch);
     _ui.post([this]() {
         if (!destroying())
@@ -1490,17 +1527,14 @@ void KestromController::onDisconnected(i32 site, i32 reason, i32)
         if (stopping) {
             if (known)
                 _activeSites.erase(active);
-            if (_activeSites.empty() && archiveQueueEmpty()) {
+            if (!_activeSites.empty() || !archiveQueueEmpty())
+                return;
+            if (state == Closing) {
                 setOperationState(Idle);
-                if (state == Closing) {
-                    post([](ControllerView& view) { view.closeWindow(); });
-                } else {
-                    report(u"Canceled");
-                    post([](ControllerView& view) {
-                        view.enablePages(true);
-                        view.hidePopup();
-                    });
-                }
+                post([](ControllerView& view) { view.closeWindow(); });
+            } else {
+                // A Cancel ends on the window's thread, which saves, reports and resumes in one.
+                post([this](ControllerView&) { endCancelWhenDrained(); });
             }
             return;
         }
@@ -1598,8 +1632,11 @@ void KestromController::onRemoteStatus(i32 site)
 
 void KestromController::setHealthPolling(bool on, bool silent)
 {
-    if (!silent)
+    if (!silent) {
         _view.setHealthCheckBox(on);
+        // The operator's own switch outranks a resumption planned when a fetch paused the check.
+        _resumeHealthAfterFetch = false;
+    }
     if (on) {
         _healthPoller.start([this](std::stop_token token) { healthPollerLoop(token); });
         _healthTick = true;
@@ -1621,13 +1658,30 @@ void KestromController::setHealthPolling(bool on, bool silent)
         _view.enableSitesPage(!on);
 }
 
+void KestromController::startConnectorForVisits()
+{
+    // Tested and started under the lock a Cancel, a close or the program's end sets its state
+    // under, and a fetch fills its pending list under: the connector they stopped stays stopped.
+    std::lock_guard start(_connectorStartLock);
+    const OperationState state = queryOperationState();
+    if (state == Cancelling || state == Closing || destroying())
+        return;
+    _connector.startIfStopped([this](std::stop_token t) { connectorLoop(t); });
+}
+
 void KestromController::healthPollerLoop(std::stop_token token)
 {
-    if (queryOperationState() == Closing)
-        return;
     std::size_t index = 0;
     u64 lastQueued = _clock.tickMs();
-    while (!token.stop_requested() && queryOperationState() != Cancelling) {
+    while (!token.stop_requested()) {
+        const OperationState current = queryOperationState();
+        if (current == Closing)
+            return;
+        // A Cancel queues no visit until it has ended; the check then goes on.
+        if (current == Cancelling) {
+            AppWorker::sleepFor(token, _timing.healthPoll);
+            continue;
+        }
         std::optional<SiteInfo> next;
         if (_healthTick) {
             std::lock_guard config(_configLoader.lock());
@@ -1640,6 +1694,7 @@ void KestromController::healthPollerLoop(std::stop_token token)
         }
         if (next) {
             bool queued = false;
+            bool alreadyPending = false;
             {
                 // Under _connectorLock no site enters _activeSites, so none enters _retrySites
                 // either, and a retry leaves _retrySites only once it is pending: a site found in
@@ -1655,8 +1710,11 @@ void KestromController::healthPollerLoop(std::stop_token token)
                 if (!busy) {
                     std::lock_guard pending(_pendingLock);
                     for (const SiteState& s : _pendingSites)
-                        busy = busy || s.site.siteId == next->siteId;
-                    // Tested and queued in one hold: nothing can come between.
+                        alreadyPending = alreadyPending || s.site.siteId == next->siteId;
+                    const OperationState state = queryOperationState();
+                    // Tested and queued in one hold: no session of the site can come between. A
+                    // visit queued as a Cancel begins waits in the list until the Cancel ends.
+                    busy = alreadyPending || state == Cancelling || state == Closing;
                     if (!busy) {
                         SiteState visit(*next);
                         visit.isHealth = true;
@@ -1670,20 +1728,17 @@ void KestromController::healthPollerLoop(std::stop_token token)
                     queued = true;
                 }
             }
-            if (queued) {
+            // A site left pending by a Cancel is taken, or dropped, only by a running connector.
+            if (queued || alreadyPending) {
                 wakeConnector();
-                _connector.startIfStopped([this](std::stop_token t) { connectorLoop(t); });
-                AppWorker::sleepFor(token, _timing.healthPoll);
-            } else {
-                AppWorker::sleepFor(token, _timing.healthBusyPoll);
+                startConnectorForVisits();
             }
+            AppWorker::sleepFor(token, queued ? _timing.healthPoll : _timing.healthBusyPoll);
         } else {
             if (_clock.tickMs() - lastQueued > _timing.healthRetickMs)
                 _healthTick = true;
             AppWorker::sleepFor(token, _timing.healthPoll);
         }
-        if (queryOperationState() == Closing)
-            return;
     }
 }
 

@@ -39,9 +39,12 @@ namespace Tavo::Kestrom {
 // _pendingLock guards _pendingSites; _archiveQueueLock guards _archiveQueue, the streams in it and
 // the memory they hold; _stateLock guards _operationState and the fetch fields below it;
 // _backupLock guards _backupArchiver; _wakeLock guards _connectorWakes; _connectorLock guards
-// _connectingSite. No lock is held while an address is looked up. Lock order:
-// _connectorLock, then one of _pendingLock, _connectionLock; _stateLock,
-// _archiveQueueLock and _backupLock come after any of those and before an archiver's own lock.
+// _connectingSite; _connectorStartLock is held while the health poller starts the connector,
+// while a Cancel, a close or the program's end sets its state, and while a fetch fills its pending
+// list and starts the connector. No lock is held while an address is looked up. Lock order:
+// _connectorStartLock first, with no other lock of this class held; _connectorLock, then one of
+// _pendingLock, _connectionLock; _stateLock, _archiveQueueLock and _backupLock come after any of
+// those and before an archiver's own lock.
 class KestromController : public AdminClientListener {
 public:
     struct Ports {
@@ -166,6 +169,12 @@ private:
     bool archiveBehind() const;
     void wakeConnector();
     void healthPollerLoop(std::stop_token token);
+    // The poller's start of the connector: never during a Cancel, a close or a fetch's start, nor
+    // once the program ends.
+    void startConnectorForVisits();
+    // UI: a Cancel with no session open and nothing left for the writer ends: Idle, its outcome
+    // saved, "Canceled", and the health check as its box says. Otherwise nothing.
+    void endCancelWhenDrained();
     bool archiveQueueEmpty() const;
     void openBackupArchive();
     void closeArchivers();
@@ -214,6 +223,7 @@ private:
     mutable std::mutex _archiveQueueLock;
     mutable std::mutex _pendingLock;
     std::mutex _connectorLock;
+    std::mutex _connectorStartLock;
     std::mutex _backupLock;
     std::mutex _wakeLock;
     std::condition_variable_any _connectorWake;
