@@ -632,10 +632,9 @@ TEST_P(HealthCheckRaceTest, ARetriedSiteIsNeverVisitedWhileItsFetchNeedsIt)
 }
 
 // A Cancel stops the connector while it is held in a visit's connect; meanwhile the last open
-// session ends. In one case the fetch is still under way, in the other its end has
-// been posted to the window and not yet run. Each time config.xml holds that fetch's outcome:
-// "Canceled" with the stored site counted as fetched, or the fetch's own result where it had
-// ended before the Cancel.
+// session ends. In one case the fetch is still under way, in the other its end has been posted to
+// the window and not yet run. Each time config.xml holds that fetch's outcome: "Canceled" with the
+// stored site counted as fetched, or the fetch's own result where it had ended before the Cancel.
 TEST_F(HealthCheckTickedTest, ACancelSavesTheOutcomeWhenTheLastSessionEndsDuringIt)
 {
     struct Case {
