@@ -523,8 +523,9 @@ TEST_F(HealthCheckTest, SitesACancelLeftUnreachedAreVisitedButNeverFetched)
 // and asking for it without pause: the poller never takes the site for a visit while its fetch
 // still needs it, so each fetch ends with the site stored once. Between the fetches, a Cancel at a
 // moment that moves, followed at once by the next fetch of the same site, and a close at such a
-// moment: the Cancel ends in Idle, the next fetch stores the site once more, and the close closes,
-// with config.xml counting the site as fetched exactly when its rows are stored.
+// moment: the Cancel ends in Idle with one "Canceled" and the health check going on, the next
+// fetch stores the site once more, and the close closes, with config.xml counting the site as
+// fetched exactly when its rows are stored.
 TEST_P(HealthCheckRaceTest, ARetriedSiteIsNeverVisitedWhileItsFetchNeedsIt)
 {
     constexpr int kFetches = 100;
@@ -598,6 +599,7 @@ TEST_P(HealthCheckRaceTest, ARetriedSiteIsNeverVisitedWhileItsFetchNeedsIt)
             continue;
         }
         // Also where a session stalled the fetch, a Cancel ends it, and the window may close.
+        const auto canceled = linesWith("Canceled");
         controller->handleMessage(AppMessage::CancelFetch, 0);
         ASSERT_TRUE(ui.drainUntil([&] { return controller->queryOperationState() == Idle; }, 10s));
         // config.xml holds this fetch's outcome: "Canceled" with the site fetched exactly when its
@@ -615,6 +617,14 @@ TEST_P(HealthCheckRaceTest, ARetriedSiteIsNeverVisitedWhileItsFetchNeedsIt)
                 && (c.sites[0].siteFetchResult == SiteFetchFetched) == stored;
         };
         EXPECT_TRUE(ui.drainUntil(outcomeSaved, 5s)) << "config.xml lacks the cancelled fetch's outcome";
+        // One "Canceled" where the Cancel took the fetch, none where the fetch ended first; either
+        // way the check switched on during the fetch goes on, also where a retry of the site was
+        // left pending.
+        EXPECT_EQ(linesWith("Canceled"), canceled + (linesWith("Done.") == done ? 1 : 0));
+        EXPECT_TRUE(view.healthBox);
+        const auto shown = view.statusVisits.size();
+        EXPECT_TRUE(ui.drainUntil([&] { return view.statusVisits.size() > shown; }, 10s))
+            << "the health check stopped at the Cancel";
         EXPECT_TRUE(controller->requestClose());
         ASSERT_TRUE(reached);
         // The same site fetched again at once: whatever of the cancelled fetch ends late, the
