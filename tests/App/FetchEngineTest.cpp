@@ -315,12 +315,6 @@ protected:
         return fetch();
     }
 
-    // System-log pages asked for so far.
-    std::size_t requests()
-    {
-        return admin.inspect([&] { return admin.systemRequests.size(); });
-    }
-
     std::vector<std::string> linesMentioning(const std::string& text)
     {
         std::vector<std::string> out;
@@ -572,12 +566,12 @@ TEST_F(FetchEngineTest, SitesWithoutLogsCountAsFetched)
         script.systemPages = {{systemRecord(kT1, 1, "Boot")}};
         admin.script("10.0.0.1", script);
         admin.script("10.0.0.2", script);
-        const auto requestsBefore = admin.inspect([&] { return admin.systemRequests.size(); });
+        const auto requestsBefore = admin.systemRequestCount();
         configure({site("1", "Alpha", "10.0.0.1"), site("2", "Bravo", "10.0.0.2")}, c.ids);
 
         ASSERT_TRUE(fetch()) << c.what;
         EXPECT_TRUE(rows().empty()) << c.what;
-        EXPECT_EQ(admin.inspect([&] { return admin.systemRequests.size(); }), requestsBefore) << c.what;
+        EXPECT_EQ(admin.systemRequestCount(), requestsBefore) << c.what;
         EXPECT_TRUE(view.hasLine("Fetching logs from [Bravo:10.0.0.2] finished")) << c.what;
         const Configuration saved = this->saved();
         EXPECT_EQ(saved.lastFetchResult, 3) << c.what;
@@ -792,12 +786,12 @@ TEST_F(FetchEngineTest, AnOutcomeTheWriterReportsAfterACancelReachesConfigXml)
         });
         {
             ArmedFault commit({.pathEnd = logs + "-wal", .operations = FailingVfs::Write, .hold = true});
-            const std::size_t asked = requests();
+            const std::size_t asked = admin.systemRequestCount();
             controller->handleMessage(AppMessage::RetrieveNow, 0);
             // Stored's session has ended after its two pages; the writer is held in its commit.
             // Open's session has asked for its logs, which are held.
             ASSERT_TRUE(commit.vfs.waitForFailure());
-            ASSERT_TRUE(eventually([&] { return requests() == asked + 3; }));
+            ASSERT_TRUE(eventually([&] { return admin.systemRequestCount() == asked + 3; }));
             controller->handleMessage(AppMessage::CancelFetch, 0);
             ASSERT_EQ(controller->queryOperationState(), Cancelling);
             EXPECT_EQ(saved().sites.at(0).siteFetchResult, SiteFetchNone);
@@ -868,9 +862,9 @@ TEST_F(FetchEngineTest, ACancelReportsCanceledOnceWhicheverStepEndsIt)
             admin.script("10.0.9.1", late);
             configure({site("1", "Alpha", "10.0.9.1")}, {10001});
             // The session has asked for its logs, which are held.
-            const std::size_t asked = requests();
+            const std::size_t asked = admin.systemRequestCount();
             controller->handleMessage(AppMessage::RetrieveNow, 0);
-            ASSERT_TRUE(eventually([&] { return requests() == asked + 1; }));
+            ASSERT_TRUE(eventually([&] { return admin.systemRequestCount() == asked + 1; }));
         } else {
             admin.script("10.0.9.2", recorder);
             configure({site("1", "Alpha", "10.0.9.2")}, {10001});

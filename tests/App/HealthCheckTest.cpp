@@ -390,8 +390,7 @@ TEST_F(HealthCheckTest, ACheckSwitchedOnDuringAFetchGoesOnAfterItsCancel)
 
     // The fetch's session has asked for its logs, which are held.
     controller->handleMessage(AppMessage::RetrieveNow, 0);
-    ASSERT_TRUE(
-        waitUntil([&] { return admin.inspect([&] { return admin.systemRequests.size(); }) == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return admin.systemRequestCount() == 1; }, 10s));
     controller->handleMessage(AppMessage::HealthPollToggle, 1);
     ASSERT_TRUE(ui.drainUntil([&] { return !view.statusVisits.empty(); }));
 
@@ -434,7 +433,6 @@ TEST_F(HealthCheckTest, ACheckTheFetchPausedResumesAtItsCancelUnlessItsBoxIsClea
     configure({site("1", "10.0.0.1")});
     view.sites = {site("2", "10.0.0.2")};
     const auto doneLines = [&] { return std::count(view.lines.begin(), view.lines.end(), "Done."); };
-    const auto requests = [&] { return admin.inspect([&] { return admin.systemRequests.size(); }); };
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -446,10 +444,10 @@ TEST_F(HealthCheckTest, ACheckTheFetchPausedResumesAtItsCancelUnlessItsBoxIsClea
         ASSERT_TRUE(ui.drainUntil([&] { return view.statusVisits.size() > shown; }));
 
         // The fetch's session has asked for its logs, which are held.
-        const std::size_t asked = requests();
+        const std::size_t asked = admin.systemRequestCount();
         controller->handleMessage(AppMessage::RetrieveNow, 0);
         EXPECT_FALSE(view.healthBox);
-        ASSERT_TRUE(waitUntil([&] { return requests() > asked; }, 10s));
+        ASSERT_TRUE(waitUntil([&] { return admin.systemRequestCount() > asked; }, 10s));
         controller->handleMessage(AppMessage::CancelFetch, 0);
         ASSERT_EQ(controller->queryOperationState(), Cancelling);
         if (c.clear == Clear::DuringTheCancel)
@@ -685,14 +683,13 @@ TEST_F(HealthCheckTickedTest, ACancelSavesTheOutcomeWhenTheLastSessionEndsDuring
             const i32 progress = view.progress;
             controller->handleMessage(AppMessage::RetrieveNow, 0);
             ASSERT_TRUE(ui.drainUntil([&] { return view.progress > progress; }));
-            const auto requests = [&] { return admin.inspect([&] { return admin.systemRequests.size(); }); };
-            const std::size_t before = requests();
+            const std::size_t before = admin.systemRequestCount();
             admin.releaseLookup(last);
             // From here the window's queue is not run until the Cancel.
             if (c.ended)
                 ASSERT_TRUE(waitUntil([&] { return admin.connectCount(last) == 1; }, 10s));
             else
-                ASSERT_TRUE(waitUntil([&] { return requests() > before; }, 10s));
+                ASSERT_TRUE(waitUntil([&] { return admin.systemRequestCount() > before; }, 10s));
 
             // A visit stays open; the connector, which handles the last site first, is then held
             // in the next visit's connect.

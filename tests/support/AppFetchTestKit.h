@@ -552,6 +552,12 @@ public:
         return static_cast<i32>(std::count_if(
             _sessions.begin(), _sessions.end(), [](const auto& entry) { return !entry.second.ended; }));
     }
+    // System-log pages asked for so far.
+    std::size_t systemRequestCount()
+    {
+        std::lock_guard lock(_lock);
+        return systemRequests.size();
+    }
     i32 connectCount(const std::string& host)
     {
         std::lock_guard lock(_lock);
